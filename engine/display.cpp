@@ -1,0 +1,3 @@
+#include "engine/display.h"
+
+SDL_Surface* screen = nullptr;
