@@ -1,0 +1,242 @@
+// The real client binary's command line, start-up lines and ways to end.
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+const std::string kClient = TINTWELL_CLIENT_PATH;
+const int kStartTimeoutMs = 10000;
+
+// With this driver SDL_Init fails, so anything that reaches SDL shows as
+// "SDL_Init: " and status 1.
+const std::vector<std::string> kNoSdl = {"SDL_VIDEODRIVER=no-such-driver"};
+const std::vector<std::string> kDummyVideo = {"SDL_VIDEODRIVER=dummy"};
+
+std::string help_text(const std::string& program) {
+    return "Usage: " + program + " [OPTIONS] HOSTNAME PORT\n"
+           "\n"
+           "Display:\n"
+           "  -g, --geometry=WIDTHxHEIGHT Set the windows size to WIDTHxHEIGHT\n"
+           "  -c, --canvas=WIDTHxHEIGHT Set the size of the paintable canvas to WIDTHxHEIGHT\n"
+           "  -f, --fullscreen   Start the application in fullscreen mode\n"
+           "  -w, --window       Start the application in window mode\n"
+           "  -v, --version      Display the Tintwell version\n"
+           "  -h, --help         Show this help text\n"
+           "\n";
+}
+
+std::string offline_line(const std::string& program) {
+    return "# use '" + program + " HOSTNAME PORT' to connect a networking session\n";
+}
+
+std::vector<std::string> client_with(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {kClient};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+const std::string kGeometryError =
+    "Exception: Geometry option '-g' requires argument of type {WIDTH}x{HEIGHT}\n";
+const std::string kCanvasError =
+    "Exception: Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}\n";
+
+TEST(ClientHelp, PrintsHelpWithoutStartingSdl) {
+    TempDir dir;
+    for (const char* option : {"-h", "--help"}) {
+        ProcessResult r = run_process(client_with({option}), dir.path(), kStartTimeoutMs, kNoSdl);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out, help_text(kClient)) << option;
+        EXPECT_EQ(r.err, "") << option;
+    }
+}
+
+TEST(ClientHelp, ProgramNameIsArgvZeroAsTyped) {
+    // Started by a relative name from the binary's own folder.
+    std::string folder = kClient.substr(0, kClient.rfind('/'));
+    std::string name = "./" + kClient.substr(kClient.rfind('/') + 1);
+    ProcessResult r = run_process({name, "-h"}, folder, kStartTimeoutMs, kNoSdl);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, help_text(name));
+}
+
+TEST(ClientHelp, VersionThenHelp) {
+    TempDir dir;
+    ProcessResult r = run_process(client_with({"-v", "-h"}), dir.path(), kStartTimeoutMs, kNoSdl);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Tintwell 0.1.0\n" + help_text(kClient));
+}
+
+// Every case ends before SDL starts (kNoSdl would show "SDL_Init: ").
+struct EarlyEndCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyEndCase kEarlyEnds[] = {
+    {"GeometryWithoutHeight", {"-g", "1024"}, 0, kGeometryError},
+    {"GeometryWithoutWidth", {"-g", "x600"}, 0, kGeometryError},
+    {"GeometryNotANumber", {"--geometry=axb"}, 0, kGeometryError},
+    {"GeometryZeroWidth", {"-g", "0x600"}, 0, kGeometryError},
+    {"GeometryNegativeHeight", {"-g", "800x-1"}, 0, kGeometryError},
+    {"CanvasWithoutHeight", {"-c", "512"}, 0, kCanvasError},
+    {"CanvasZero", {"--canvas", "0x0"}, 0, kCanvasError},
+    {"GoodGeometryThenBadCanvas", {"-g", "800x600", "-c", "bad"}, 0,
+     "Geometry: 800x600\n" + kCanvasError},
+    {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 0, kGeometryError},
+    {"InvalidLetter", {"-q"}, 0, "Exception: invalid option -- q\n"},
+    {"InvalidLetterInCluster", {"-fq"}, 0, "Exception: invalid option -- q\n"},
+    {"LetterArgumentMissing", {"-g"}, 0, "Exception: option requires an argument -- g\n"},
+    {"LetterArgumentInsideCluster", {"-gf", "1x1"}, 0,
+     "Exception: option requires an argument -- g\n"},
+    {"UnknownLongName", {"--geom=1x1"}, 0, "Exception: unrecognized option '--geom=1x1'\n"},
+    {"LongArgumentMissing", {"--canvas"}, 0,
+     "Exception: option '--canvas' requires an argument\n"},
+    {"ThirdArgument", {"host", "4711", "extra"}, 1, "Invalide argument extra\n"},
+    {"ThirdArgumentAfterMarker", {"host", "-f", "1", "--", "-x"}, 1, "Invalide argument -x\n"},
+    {"ThirdArgumentAfterVersion", {"-v", "a", "b", "c", "d"}, 1,
+     "Tintwell 0.1.0\nInvalide argument c\n"},
+    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0,
+     "Exception: invalid option -- q\n"},
+};
+
+class ClientEarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
+
+TEST_P(ClientEarlyEnd, PrintsAndEndsBeforeSdl) {
+    const EarlyEndCase& c = GetParam();
+    TempDir dir;
+    ProcessResult r = run_process(client_with(c.args), dir.path(), kStartTimeoutMs, kNoSdl);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, ClientEarlyEnd, ::testing::ValuesIn(kEarlyEnds),
+                         [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ClientHelp, HelpEndsTheWalkBeforeLaterResults) {
+    TempDir dir;
+    ProcessResult r = run_process(client_with({"-g", "640x480", "-h", "a", "b", "c", "-g", "x"}),
+                                  dir.path(), kStartTimeoutMs, kNoSdl);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Geometry: 640x480\n" + help_text(kClient));
+}
+
+TEST(ClientStartup, NoArgumentsRunsOfflineUntilKilled) {
+    TempDir dir;
+    ChildProcess client({kClient}, dir.path(), kDummyVideo);
+    ASSERT_TRUE(client.wait_for_output("\n", kStartTimeoutMs)) << client.error_output();
+    EXPECT_EQ(client.output(), offline_line(kClient));
+    // Still looping a while later.
+    EXPECT_EQ(client.wait(500), -1);
+    client.signal(SIGKILL);
+    EXPECT_EQ(client.wait(kStartTimeoutMs), 128 + SIGKILL);
+    EXPECT_EQ(client.output(), offline_line(kClient));
+}
+
+TEST(ClientStartup, GeometryLinesThenVersionThenOffline) {
+    TempDir dir;
+    ChildProcess client(client_with({"-g", "1024x768x", "--canvas=512x256", "-v", "-f", "-w"}),
+                        dir.path(), kDummyVideo);
+    ASSERT_TRUE(client.wait_for_output("# use", kStartTimeoutMs)) << client.error_output();
+    ASSERT_TRUE(client.wait_for_output("session\n", kStartTimeoutMs));
+    EXPECT_EQ(client.output(),
+              "Geometry: 1024x768\nGeometry: 512x256\nTintwell 0.1.0\n" + offline_line(kClient));
+    EXPECT_TRUE(client.running());
+}
+
+TEST(ClientStartup, SdlQuitEndsWithStatusZero) {
+    // SDL turns SIGTERM into an SDL_QUIT event; the loop must end on it.
+    TempDir dir;
+    ChildProcess client({kClient}, dir.path(), kDummyVideo);
+    ASSERT_TRUE(client.wait_for_output("session\n", kStartTimeoutMs)) << client.error_output();
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.wait(kStartTimeoutMs), 0);
+}
+
+TEST(ClientStartup, FailedSdlInitEndsWithStatusOne) {
+    TempDir dir;
+    ProcessResult r = run_process({kClient}, dir.path(), kStartTimeoutMs, kNoSdl);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("SDL_Init: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.out.find("# use"), std::string::npos);
+}
+
+TEST(ClientStartup, FailedVideoModeEndsWithStatusOne) {
+    // The dummy driver cannot allocate a frame buffer this size.
+    // Under AddressSanitizer the failed allocation must come back as null.
+    std::string asan = "ASAN_OPTIONS=";
+    if (const char* existing = std::getenv("ASAN_OPTIONS")) asan += std::string(existing) + ":";
+    asan += "allocator_may_return_null=1";
+    TempDir dir;
+    ProcessResult r = run_process(client_with({"-g", "2000000000x2"}), dir.path(),
+                                  kStartTimeoutMs, {"SDL_VIDEODRIVER=dummy", asan});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Geometry: 2000000000x2\nSDL_SetVideoMode: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("# use"), std::string::npos);
+}
+
+// Started with an empty argument vector there is no program name: the client
+// runs as usual and names no program in its offline line.
+TEST(ClientStartup, ArgcZeroIsHarmless) {
+    TempDir dir;
+    std::string out_path = dir.path() + "/out.txt";
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) env_strings.push_back(*e);
+    }
+    env_strings.push_back("SDL_VIDEODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& s : env_strings) envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    char* no_args[] = {nullptr};
+    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out_fd, 0);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out_fd, 1);
+        execve(kClient.c_str(), no_args, envp.data());
+        _exit(127);
+    }
+    close(out_fd);
+
+    bool seen = false;
+    for (int waited = 0; waited < kStartTimeoutMs && !seen; waited += 10) {
+        seen = read_file(out_path).find('\n') != std::string::npos;
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int raw = 0;
+    pid_t ended = waitpid(pid, &raw, WNOHANG);
+    kill(pid, SIGKILL);
+    if (ended == 0) waitpid(pid, &raw, 0);
+    EXPECT_EQ(ended, 0) << "the client ended early";
+    EXPECT_EQ(read_file(out_path), offline_line(""));
+}
+
+}  // namespace

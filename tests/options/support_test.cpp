@@ -1,0 +1,175 @@
+// The test helpers themselves: every other test relies on their waits and
+// kills being right.
+#include "tests/support/process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+// A listening socket on 127.0.0.1:port, closed by the destructor.
+class Listener {
+public:
+    explicit Listener(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok_ = bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              listen(fd_, 4) == 0;
+    }
+    ~Listener() { close(fd_); }
+    bool ok() const { return ok_; }
+    int accept_one() { return accept(fd_, nullptr, nullptr); }
+
+private:
+    int fd_;
+    bool ok_;
+};
+
+}  // namespace
+
+TEST(RunProcess, CapturesBothStreamsAndStatus) {
+    ProcessResult r = run_process({"sh", "-c", "echo out; echo err >&2; exit 3"});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "out\n");
+    EXPECT_EQ(r.err, "err\n");
+}
+
+TEST(RunProcess, UsesWorkingDirectoryAndExtraEnvironment) {
+    TempDir dir;
+    ProcessResult r = run_process({"sh", "-c", "pwd; echo \"$TW_A $HOME_SET\""}, dir.path(), 10000,
+                                  {"TW_A=first", "HOME_SET=yes"});
+    EXPECT_EQ(r.out, dir.path() + "\nfirst yes\n");
+    ProcessResult replaced = run_process({"sh", "-c", "echo $TW_B"}, "", 10000,
+                                         {"TW_B=old", "TW_B=new"});
+    EXPECT_EQ(replaced.out, "new\n");
+}
+
+TEST(RunProcess, StdinIsEmpty) {
+    ProcessResult r = run_process({"cat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(RunProcess, KillsOnTimeOut) {
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = run_process({"sleep", "30"}, "", 200);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.status, 128 + SIGKILL);
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(RunProcess, MissingProgramExits127) {
+    ProcessResult r = run_process({"/nonexistent/program"});
+    EXPECT_EQ(r.status, 127);
+}
+
+TEST(ChildProcess, WaitsForOutputAndReportsSignal) {
+    ChildProcess child({"sh", "-c", "echo ready; exec sleep 30"});
+    ASSERT_TRUE(child.wait_for_output("ready", 5000));
+    EXPECT_TRUE(child.running());
+    EXPECT_EQ(child.wait(50), -1);
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(5000), 128 + SIGTERM);
+    EXPECT_FALSE(child.running());
+}
+
+TEST(ChildProcess, WaitForOutputGivesUpWhenTheProcessEnds) {
+    ChildProcess child({"sh", "-c", "echo something; echo else >&2"});
+    EXPECT_FALSE(child.wait_for_output("never", 5000));
+    EXPECT_EQ(child.wait(5000), 0);
+    EXPECT_EQ(child.output(), "something\n");
+    EXPECT_EQ(child.error_output(), "else\n");
+}
+
+TEST(ChildProcess, DestructorKillsTheProcess) {
+    pid_t pid;
+    {
+        ChildProcess child({"sleep", "30"});
+        pid = child.pid();
+        EXPECT_EQ(kill(pid, 0), 0);
+    }
+    // Reaped as well as killed: the pid no longer names a process of ours.
+    EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST(Files, TempDirHoldsFilesAndIsRemoved) {
+    std::string path;
+    {
+        TempDir dir;
+        path = dir.path();
+        write_file(path + "/a.bin", std::string("x\0y", 3));
+        EXPECT_EQ(read_file(path + "/a.bin"), std::string("x\0y", 3));
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo) {
+    int port = free_loopback_port();
+    ASSERT_GT(port, 0);
+    Listener listener(port);
+    ASSERT_TRUE(listener.ok());
+
+    LineSocket client;
+    ASSERT_TRUE(client.connect(port, 2000));
+    int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+
+    ASSERT_TRUE(client.send_all("hello\n"));
+    char buffer[16] = {};
+    EXPECT_EQ(recv(peer, buffer, sizeof buffer, 0), 6);
+    EXPECT_STREQ(buffer, "hello\n");
+
+    const char reply[] = "one\ntwo\nthree";
+    send(peer, reply, sizeof reply - 1, 0);
+    EXPECT_EQ(client.read_until("\n", 2000), "one\n");
+    EXPECT_EQ(client.read_until("\n", 2000), "two\n");
+    EXPECT_EQ(client.read_for(100), "three");
+    EXPECT_FALSE(client.closed_by_peer(50));
+
+    send(peer, "tail", 4, 0);
+    close(peer);
+    EXPECT_TRUE(client.closed_by_peer(2000));
+    EXPECT_EQ(client.read_until("\n", 100), "tail");
+}
+
+TEST(Sockets, ConnectGivesUpWhenNothingListens) {
+    int port = free_loopback_port();
+    LineSocket client;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.connect(port, 200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(Xvfb, TwoServersGetTheirOwnDisplays) {
+    std::string first_display;
+    {
+        Xvfb first;
+        Xvfb second(640, 480);
+        ASSERT_TRUE(first.ok()) << "Xvfb is required for the window tests";
+        ASSERT_TRUE(second.ok());
+        EXPECT_NE(first.display(), second.display());
+        EXPECT_EQ(first.env(),
+                  (std::vector<std::string>{"DISPLAY=" + first.display(), "SDL_VIDEODRIVER=x11"}));
+        EXPECT_TRUE(xdotool(second.display(), {"getdisplaygeometry"}));
+        EXPECT_EQ(find_window(first.display(), "no such window", 200), "");
+        first_display = first.display();
+    }
+    // Both servers are gone: xdotool can no longer reach the display.
+    EXPECT_FALSE(xdotool(first_display, {"getdisplaygeometry"}));
+}
