@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "server/server_main.h"
+
+int main(int argc, char** argv) { return server_main(argc, argv); }

@@ -1,0 +1,121 @@
+#include "server/server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "server/console.h"
+
+std::vector<std::unique_ptr<ClientConnection>> clients;
+TCPsocket server_socket = nullptr;
+SDLNet_SocketSet socket_set = nullptr;
+
+namespace {
+
+// The listening socket and up to 31 clients: more painters than that on one
+// canvas are not expected, and an SDL_net socket set cannot grow.
+const int kSocketSetSize = 32;
+
+// The longest wait for activity; a pass with nothing to do costs next to nothing.
+const Uint32 kPollTimeoutMs = 10000;
+
+void report_peer(TCPsocket socket) {
+    IPaddress* peer = SDLNet_TCP_GetPeerAddress(socket);
+    if (!peer) return;
+    Uint16 port = SDLNet_Read16(&peer->port);
+    const char* name = SDLNet_ResolveIP(peer);
+    if (name) {
+        std::cout << "# Got client connection from " << name << " " << port << std::endl;
+    } else {
+        std::cout << "# Got client connection from " << SDLNet_Read32(&peer->host) << " " << port
+                  << std::endl;
+    }
+}
+
+void serve_one_pass() {
+    if (SDLNet_CheckSockets(socket_set, kPollTimeoutMs) == -1) {
+        console_printf("SDLNet_CheckSockets: %s\n", SDL_GetError());
+        std::perror("SDLNet_CheckSockets");
+        return;
+    }
+    accept_client();
+    // Lines handled here may send to any client but never add or remove one,
+    // so the table keeps its size through this loop.
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (clients[i]) clients[i]->receive();
+    }
+    remove_failed_clients();
+}
+
+}  // namespace
+
+void accept_client() {
+    if (!server_socket || !SDLNet_SocketReady(server_socket)) return;
+    TCPsocket socket = SDLNet_TCP_Accept(server_socket);
+    if (!socket) return;
+    Uint32 id = static_cast<Uint32>(clients.size() + 1);
+    clients.emplace_back(new ClientConnection(id, socket));
+
+    std::ostringstream greeting;
+    greeting << "version 0\n"
+             << "your_id " << id << "\n";
+    std::string text = greeting.str();
+    SDLNet_TCP_Send(socket, text.data(), static_cast<int>(text.size()));
+
+    report_peer(socket);
+
+    int used = SDLNet_TCP_AddSocket(socket_set, socket);
+    if (used == -1) {
+        console_printf("SDLNet_AddSocket: %s\n", SDL_GetError());
+        // It could never be polled: close it rather than leave it hanging.
+        std::cout << "# client " << id << " closed: no room for more clients" << std::endl;
+        SDLNet_TCP_Close(socket);
+        clients.back().reset();
+        return;
+    }
+    std::cout << "# Sockets used: " << used << std::endl;
+}
+
+void send_to_all_clients(const std::string& text) {
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (clients[i]) clients[i]->send(text);
+    }
+}
+
+void remove_failed_clients() {
+    for (std::unique_ptr<ClientConnection>& connection : clients) {
+        if (!connection || !connection->has_failed()) continue;
+        std::cout << "# client " << connection->id << " got disconnected" << std::endl;
+        if (connection->socket) {
+            SDLNet_TCP_DelSocket(socket_set, connection->socket);
+            SDLNet_TCP_Close(connection->socket);
+        }
+        connection.reset();
+    }
+}
+
+void serve(Uint16 port) {
+    // A client that resets its connection while lines are sent to it makes
+    // the send fail, and is removed like any failed connection.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    IPaddress address;
+    if (SDLNet_ResolveHost(&address, nullptr, port) == -1) {
+        console_printf("SDLNet_ResolveHost: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    server_socket = SDLNet_TCP_Open(&address);
+    if (!server_socket) {
+        console_printf("SDLNet_TCP_Open: %s\n", SDL_GetError());
+        std::exit(2);
+    }
+    socket_set = SDLNet_AllocSocketSet(kSocketSetSize);
+    if (!socket_set) {
+        console_printf("SDLNet_AllocSocketSet: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDLNet_TCP_AddSocket(socket_set, server_socket);
+    for (;;) serve_one_pass();
+}

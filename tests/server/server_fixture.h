@@ -1,0 +1,90 @@
+// The real tintwell-server on a free loopback port, run in a fresh folder that
+// has "images/" and "sessions/", and raw-socket clients that talk to it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/process.h"
+
+// Long enough for a loaded machine; every wait ends as soon as it is met.
+const int kWaitMs = 5000;
+
+class RunningServer {
+public:
+    RunningServer() : port_(test_support::free_loopback_port()) {
+        mkdir((dir_.path() + "/images").c_str(), 0755);
+        mkdir((dir_.path() + "/sessions").c_str(), 0755);
+        process_.reset(new test_support::ChildProcess(
+            {TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path()));
+        listening_ = process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n",
+                                               kWaitMs);
+    }
+
+    bool listening() const { return listening_; }
+    int port() const { return port_; }
+    test_support::ChildProcess& process() { return *process_; }
+    std::string console() { return process_->output(); }
+    bool console_shows(const std::string& text) { return process_->wait_for_output(text, kWaitMs); }
+    std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+
+    // The name of the session log that the console announced last.
+    std::string last_log_name() {
+        std::string out = console();
+        const std::string prefix = "# writing log to sessions/";
+        std::string::size_type at = out.rfind(prefix);
+        if (at == std::string::npos) return "";
+        at += prefix.size() - std::string("sessions/").size();
+        return out.substr(at, out.find('\n', at) - at);
+    }
+
+    // Sends a line that is no command and waits for its console report: every
+    // line that client sent before it has then been handled.
+    bool sync(test_support::LineSocket& client) {
+        std::string marker = "sync " + std::to_string(++syncs_);
+        return client.send_all(marker + "\n") && console_shows("# invalid command: " + marker + "\n");
+    }
+
+private:
+    test_support::TempDir dir_;
+    int port_;
+    std::unique_ptr<test_support::ChildProcess> process_;
+    bool listening_ = false;
+    int syncs_ = 0;
+};
+
+// A raw client: connected and greeted; handshaken on request.
+struct RawClient {
+    test_support::LineSocket socket;
+    std::string greeting;
+
+    bool join(RunningServer& server, int expected_id, bool handshake = true) {
+        if (!socket.connect(server.port(), kWaitMs)) return false;
+        std::string wanted = "your_id " + std::to_string(expected_id) + "\n";
+        greeting = socket.read_until(wanted, kWaitMs);
+        if (greeting != "version 0\n" + wanted) return false;
+        if (handshake && !socket.send_all("client_version 1\n")) return false;
+        return server.sync(socket);
+    }
+
+    // Exactly bytes arrive (waiting until they have), and nothing else for a while.
+    ::testing::AssertionResult receives(const std::string& bytes, int quiet_ms = 100) {
+        std::string got = bytes.empty() ? "" : socket.read_until(bytes, kWaitMs);
+        std::string more = socket.read_for(quiet_ms);
+        if (got == bytes && more.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected '" << bytes << "', got '" << got
+                                             << "' then '" << more << "'";
+    }
+
+    // Closes with a reset instead of an orderly end.
+    void reset() {
+        linger hard{1, 0};
+        setsockopt(socket.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket.close();
+    }
+};

@@ -1,0 +1,127 @@
+// The command line of the real tintwell-server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using test_support::run_process;
+using test_support::ProcessResult;
+
+const std::string kServer = TINTWELL_SERVER_PATH;
+
+std::string help_text() {
+    return "Usage: " + kServer + " [OPTIONS] PORT\n"
+           "\n"
+           "General:\n"
+           "  -v, --version      Print the Tintwell server version\n"
+           "  -h, --help         Print this help\n"
+           "\n";
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+class ServerCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((dir_.path() + "/images").c_str(), 0755);
+        mkdir((dir_.path() + "/sessions").c_str(), 0755);
+    }
+    ProcessResult run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {kServer};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run_process(argv, dir_.path(), 10000);
+    }
+    std::vector<std::string> logs() { return files_in(dir_.path() + "/sessions"); }
+
+    test_support::TempDir dir_;
+};
+
+TEST_F(ServerCommandLine, PathsThatEndBeforeServing) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{}, 1, help_text()},
+        {{"-h"}, 0, help_text()},
+        {{"--help"}, 0, help_text()},
+        {{"-v"}, 0, "Tintwell Server 0.1.0\n"},
+        {{"--version"}, 0, "Tintwell Server 0.1.0\n"},
+        {{"--version=3"}, 0, "Tintwell Server 0.1.0\n"},
+        {{"-vh"}, 0, "Tintwell Server 0.1.0\n"},
+        {{"-h", "4711", "5000"}, 0, help_text()},
+        {{"4711", "5000"}, 1, "Invalid argument: 5000\n"},
+        {{"4711", "5000", "-h"}, 1, "Invalid argument: 5000\n"},
+        {{"4711", "-", "-v"}, 1, "Invalid argument: -\n"},
+        {{"-x"}, 0, "Exception: invalid option -- x\n"},
+        {{"4711", "-hx"}, 0, "Exception: invalid option -- x\n"},
+        {{"--port=1"}, 0, "Exception: unrecognized option '--port=1'\n"},
+        {{"--ver"}, 0, "Exception: unrecognized option '--ver'\n"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "'" + a + "' ";
+        ProcessResult result = run(c.arguments);
+        EXPECT_FALSE(result.timed_out) << shown;
+        EXPECT_EQ(result.status, c.status) << shown;
+        EXPECT_EQ(result.out, c.out) << shown;
+        EXPECT_EQ(result.err, "") << shown;
+    }
+    // None of them started a session.
+    EXPECT_TRUE(logs().empty());
+}
+
+TEST_F(ServerCommandLine, EndOfOptionsBeforeThePortLeavesAnEmptyLog) {
+    ProcessResult result = run({"--", "4711"});
+    EXPECT_EQ(result.status, 0);
+    const std::string prefix = "# writing log to sessions/session-";
+    ASSERT_EQ(result.out.compare(0, prefix.size(), prefix), 0) << result.out;
+    std::string::size_type end = result.out.find('\n');
+    std::string log = result.out.substr(17, end - 17);
+    EXPECT_EQ(result.out.substr(end + 1), "Usage: " + kServer + " PORT\n");
+    ASSERT_EQ(logs(), std::vector<std::string>{log.substr(9)});
+    struct stat info;
+    ASSERT_EQ(stat((dir_.path() + "/" + log).c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+}
+
+TEST_F(ServerCommandLine, PortTextIsReadLikeAtoiAndShownAsTyped) {
+    int port = test_support::free_loopback_port();
+    for (const std::string& text : {std::to_string(port + 65536), " +" + std::to_string(port) + "x"}) {
+        test_support::ChildProcess server({kServer, text}, dir_.path());
+        EXPECT_TRUE(server.wait_for_output("# listening on: " + text + "\n", 5000)) << text;
+        test_support::LineSocket client;
+        ASSERT_TRUE(client.connect(port, 5000)) << text;
+        EXPECT_EQ(client.read_until("your_id 1\n", 5000), "version 0\nyour_id 1\n") << text;
+    }
+}
+
+TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwo) {
+    int port = test_support::free_loopback_port();
+    test_support::ChildProcess first({kServer, std::to_string(port)}, dir_.path());
+    ASSERT_TRUE(first.wait_for_output("# listening on: ", 5000));
+    test_support::LineSocket probe;
+    ASSERT_TRUE(probe.connect(port, 5000));
+    ProcessResult second = run({std::to_string(port)});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.out.find("SDLNet_TCP_Open: "), std::string::npos) << second.out;
+}
+
+}  // namespace
