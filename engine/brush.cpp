@@ -1,0 +1,98 @@
+#include "engine/brush.h"
+
+#include "engine/console.h"
+#include "engine/image_file.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+GrayscaleBuffer* BrushShape::generate() const
+{
+    return generate_brush_mask(kind, spikes, radius, hardness, aspect_ratio, angle);
+}
+
+Brush::Brush()
+    : tool(1),
+      image_file(),
+      shape(),
+      image_surface(nullptr),
+      mask_buffer(nullptr),
+      color(0, 0, 0),
+      opacity(128),
+      spacing_factor(1.0f)
+{
+    mask_buffer = shape.generate();
+}
+
+Brush::~Brush()
+{
+    delete mask_buffer;
+    if (image_surface)
+        SDL_FreeSurface(image_surface);
+}
+
+float Brush::spacing() const
+{
+    // Without a mask nothing is stamped; a one-pixel width keeps the step positive.
+    const int width = mask_buffer ? mask_buffer->width : 1;
+    return static_cast<float>(width) * spacing_factor / 12.0f;
+}
+
+int Brush::size() const
+{
+    return mask_buffer ? std::max(mask_buffer->width, mask_buffer->height) : 0;
+}
+
+void Brush::set_mask(GrayscaleBuffer* mask)
+{
+    if (mask == mask_buffer)
+        return;
+    delete mask_buffer;
+    mask_buffer = mask;
+}
+
+namespace {
+
+bool fits(long width, long height)
+{
+    return width >= 0 && height >= 0 && width <= kMaxBrushImageSide && height <= kMaxBrushImageSide;
+}
+
+// The name comes from a remote client: open only relative paths without "..",
+// naming a regular file, whose image is not larger than kMaxBrushImageSide a
+// side. Where the header gives the size it is checked before decoding.
+SDL_Surface* load_checked(const std::string& file)
+{
+    if (!is_safe_relative_path(file) || !is_regular_file(file))
+        return nullptr;
+    long width = 0;
+    long height = 0;
+    const ImageHeader header = read_image_size(file, width, height);
+    if (header == ImageHeader::MALFORMED)
+        return nullptr;
+    if (header == ImageHeader::SIZE_KNOWN && !fits(width, height))
+        return nullptr;
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (surface && !fits(surface->w, surface->h)) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+}  // namespace
+
+void Brush::load(const std::string& file)
+{
+    SDL_Surface* surface = load_checked(file);
+    if (!surface) {
+        print_error("Couldn't load file " + file);
+        return;
+    }
+    if (image_surface)
+        SDL_FreeSurface(image_surface);
+    image_surface = surface;
+    image_file = file;
+    set_mask(new GrayscaleBuffer(surface));
+}

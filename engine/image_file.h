@@ -1,0 +1,23 @@
+// Checks on brush image files, whose names arrive from remote clients: which
+// names may be opened, and the image size read from the file's header before
+// SDL_image decodes (and allocates) the whole image.
+#pragma once
+
+#include <string>
+
+// A relative path with no ".." component and no empty name.
+bool is_safe_relative_path(const std::string& path);
+
+// True when path names an existing regular file (after following links).
+bool is_regular_file(const std::string& path);
+
+enum class ImageHeader {
+    SIZE_KNOWN,  // width and height read from the header
+    UNKNOWN,     // a format whose size is only known after decoding
+    MALFORMED,   // a format recognised, but its header is cut short or invalid
+};
+
+// Reads the size that SDL_image will decode, for the formats whose size is in a
+// fixed header: PNG, BMP, GIF (screen and first frame), JPEG (first SOF) and,
+// by file extension as SDL_image decides it, TGA.
+ImageHeader read_image_size(const std::string& path, long& width, long& height);
