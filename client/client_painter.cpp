@@ -1,0 +1,85 @@
+#include "client/client_painter.h"
+
+#include "client/canvas.h"
+#include "client/globals.h"
+#include "engine/console.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+std::map<int, std::unique_ptr<ClientPainter>> client_painters;
+
+ClientPainter& painter_for(int id)
+{
+    std::unique_ptr<ClientPainter>& slot = client_painters[id];
+    if (!slot)
+        slot = std::make_unique<ClientPainter>(id);
+    return *slot;
+}
+
+ClientPainter::ClientPainter(int id) : id(id), brush(std::make_unique<Brush>()) {}
+
+ClientPainter::~ClientPainter() = default;
+
+void ClientPainter::set_tool(int tool)
+{
+    brush->tool = tool;
+}
+
+void ClientPainter::set_color(const Color& color)
+{
+    brush->color = color;
+}
+
+void ClientPainter::set_opacity(uint8_t opacity)
+{
+    brush->opacity = opacity;
+}
+
+void ClientPainter::set_brush(const std::string& file)
+{
+    brush->load(file);
+}
+
+void ClientPainter::set_generic_brush(int shape, int spikes, float radius, float hardness,
+                                      float aspect_ratio, float angle)
+{
+    BrushShape& s = brush->shape;
+    s.kind = shape;
+    s.spikes = spikes;
+    s.radius = radius;
+    s.hardness = hardness;
+    s.aspect_ratio = aspect_ratio;
+    s.angle = angle;
+    brush->image_file.clear();
+    brush->set_mask(s.generate());
+}
+
+void ClientPainter::stroke_begin()
+{
+    stroke = std::make_unique<Stroke>();
+}
+
+void ClientPainter::dab(int sender_time, int x, int y)
+{
+    (void)sender_time;  // points take this client's clock
+    if (!stroke || stroke->size() >= kMaxStrokePoints)
+        return;
+    stroke->add(Dab{SDL_GetTicks(), static_cast<float>(x), static_cast<float>(y), 1.0f});
+}
+
+void ClientPainter::stroke_end()
+{
+    if (!stroke) {
+        std::cout << "# got stroke_end before stroke_begin" << std::endl;
+        return;
+    }
+    std::unique_ptr<Stroke> finished = std::move(stroke);
+    if (!brush->mask()) {
+        print_error("Stroke skipped: the brush has no mask");
+        return;
+    }
+    if (canvas)
+        canvas->apply_stroke(*finished, *brush);
+}

@@ -1,0 +1,65 @@
+// The drawing state of one session client as this client sees it through the
+// relayed lines: that client's brush and the stroke it is sending. One painter
+// per sender id lives in `client_painters`, which owns them; painters are made
+// on the first line of their id and never removed while the program runs.
+#pragma once
+
+#include "engine/brush.h"
+#include "engine/color.h"
+#include "engine/stroke.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+// Points kept for one stroke: far beyond any stroke a person draws (an hour of
+// motion events), while one endless stroke from a peer stays at 16 MB.
+constexpr std::size_t kMaxStrokePoints = 1000000;
+
+class ClientPainter {
+public:
+    // Idle, with a default brush.
+    explicit ClientPainter(int id);
+    ~ClientPainter();
+    ClientPainter(const ClientPainter&) = delete;
+    ClientPainter& operator=(const ClientPainter&) = delete;
+
+    // Brush settings; values are stored as parsed, unchecked.
+    void set_tool(int tool);
+    void set_color(const Color& color);
+    void set_opacity(uint8_t opacity);
+    // Makes the brush an image brush; a file that cannot be loaded leaves it
+    // as it was (the brush reports it).
+    void set_brush(const std::string& file);
+    // A generated brush again, with a new mask; hostile parameters leave the
+    // brush without a mask, and its strokes are skipped until a valid one.
+    void set_generic_brush(int shape, int spikes, float radius, float hardness,
+                           float aspect_ratio, float angle);
+
+    // Drops an open stroke and opens a new empty one.
+    void stroke_begin();
+    // Adds the point (x, y) at this client's clock to an open stroke; ignored
+    // when no stroke is open or the stroke already holds kMaxStrokePoints.
+    void dab(int sender_time, int x, int y);
+    // Draws the open stroke into the canvas and closes it.
+    void stroke_end();
+
+    int get_id() const { return id; }
+    const Brush& get_brush() const { return *brush; }
+    // Null while idle.
+    const Stroke* get_stroke() const { return stroke.get(); }
+
+private:
+    int id;
+    std::unique_ptr<Stroke> stroke;
+    std::unique_ptr<Brush> brush;
+};
+
+// Sender id to painter; every int is a possible key (0: this client offline,
+// and any id word that is not a number).
+extern std::map<int, std::unique_ptr<ClientPainter>> client_painters;
+
+// The painter of id, made idle when there is none yet.
+ClientPainter& painter_for(int id);

@@ -1,0 +1,206 @@
+// The per-sender painters: their state table, what they draw into the canvas
+// and how they bear hostile brushes and endless strokes.
+#include "client/canvas.h"
+#include "client/client_painter.h"
+#include "client/globals.h"
+#include "tests/client/paint_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 120;
+const int kHeight = 90;
+
+class PainterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDL_Init(SDL_INIT_TIMER);
+        canvas = new Canvas(kWidth, kHeight);
+        canvas->clear();
+        client_painters.clear();
+    }
+    void TearDown() override
+    {
+        client_painters.clear();
+        delete canvas;
+        canvas = nullptr;
+        SDL_Quit();
+    }
+    std::string white() const { return std::string(kWidth * kHeight * 3, '\xff'); }
+};
+
+using Op = std::function<void(ClientPainter&)>;
+
+struct StateCase {
+    const char* name;
+    int points_before;   // -1: idle, else collecting with this many points
+    Op op;
+    int points_after;    // -1: idle
+    bool canvas_changes;
+    std::string output;
+};
+
+TEST_F(PainterTest, StateTable)
+{
+    const Op begin = [](ClientPainter& p) { p.stroke_begin(); };
+    const Op dab = [](ClientPainter& p) { p.dab(0, 60, 40); };
+    const Op end = [](ClientPainter& p) { p.stroke_end(); };
+    const Op setting = [](ClientPainter& p) {
+        p.set_tool(0);
+        p.set_color(Color(1, 2, 3));
+        p.set_opacity(9);
+        p.set_generic_brush(1, 2, 4, 0.5f, 1, 0);
+    };
+    const StateCase cases[] = {
+        {"idle stroke_begin", -1, begin, 0, false, ""},
+        {"idle dab", -1, dab, -1, false, ""},
+        {"idle stroke_end", -1, end, -1, false, "# got stroke_end before stroke_begin\n"},
+        {"collecting stroke_begin", 2, begin, 0, false, ""},
+        {"collecting dab", 2, dab, 3, false, ""},
+        {"collecting stroke_end", 2, end, -1, true, ""},
+        {"idle settings", -1, setting, -1, false, ""},
+        {"collecting settings", 2, setting, 2, false, ""},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->clear();
+        ClientPainter painter(4);
+        if (c.points_before >= 0) {
+            painter.stroke_begin();
+            for (int i = 0; i < c.points_before; ++i)
+                painter.dab(0, 30 + i, 30);
+        }
+        testing::internal::CaptureStdout();
+        c.op(painter);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        if (c.points_after < 0) {
+            EXPECT_EQ(painter.get_stroke(), nullptr);
+        } else {
+            ASSERT_NE(painter.get_stroke(), nullptr);
+            EXPECT_EQ(painter.get_stroke()->size(), static_cast<size_t>(c.points_after));
+        }
+        EXPECT_EQ(packed_rgb(canvas->surface) != white(), c.canvas_changes);
+    }
+}
+
+TEST_F(PainterTest, NewPainterHasTheDefaultBrush)
+{
+    ClientPainter& p = painter_for(-12);
+    EXPECT_EQ(p.get_id(), -12);
+    EXPECT_EQ(&painter_for(-12), &p);
+    const Brush& b = p.get_brush();
+    EXPECT_EQ(b.tool, 1);
+    EXPECT_EQ(b.opacity, 128);
+    EXPECT_EQ(b.color, Color(0, 0, 0));
+    EXPECT_EQ(b.shape.kind, 0);
+    EXPECT_EQ(b.shape.radius, 10.0f);
+    EXPECT_EQ(b.size(), 21);
+    EXPECT_EQ(p.get_stroke(), nullptr);
+}
+
+TEST_F(PainterTest, StrokesAreDrawnAsTheEngineDrawsThem)
+{
+    ClientPainter& p = painter_for(1);
+    ReferencePicture expected(kWidth, kHeight);
+
+    // Paintbrush with the default brush.
+    p.stroke_begin();
+    p.dab(0, 10, 10);
+    p.dab(0, 70, 50);
+    p.stroke_end();
+    expected.paint(make_stroke({{10, 10}, {70, 50}}), p.get_brush());
+    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+
+    // Airbrush, a generated square, a colour changed in the middle of the
+    // stroke: the whole stroke takes it.
+    p.set_generic_brush(1, 2, 5, 0.9f, 1, 20);
+    p.set_tool(0);
+    p.set_opacity(255);
+    p.stroke_begin();
+    p.dab(0, 100, 20);
+    p.set_color(Color(0, 200, 100));
+    p.dab(0, 110, 80);
+    p.dab(0, -5, 85);
+    p.stroke_end();
+    expected.paint(make_stroke({{100, 20}, {110, 80}, {-5, 85}}), p.get_brush());
+    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+}
+
+TEST_F(PainterTest, OnlyTheLastOfTwoBegunStrokesIsDrawn)
+{
+    ClientPainter& p = painter_for(2);
+    p.stroke_begin();
+    p.dab(0, 10, 10);
+    p.dab(0, 20, 20);
+    p.stroke_begin();
+    p.dab(0, 80, 60);
+    p.stroke_end();
+    ReferencePicture expected(kWidth, kHeight);
+    expected.paint(make_stroke({{80, 60}}), p.get_brush());
+    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+}
+
+TEST_F(PainterTest, EmptyStrokeChangesNoPixel)
+{
+    ClientPainter& p = painter_for(2);
+    p.stroke_begin();
+    p.stroke_end();
+    EXPECT_EQ(packed_rgb(canvas->surface), white());
+    EXPECT_EQ(p.get_stroke(), nullptr);
+}
+
+TEST_F(PainterTest, BrushWithoutMaskSkipsItsStrokesUntilAValidOne)
+{
+    ClientPainter& p = painter_for(3);
+    p.set_generic_brush(3, 2, 10, 0.5f, 1, 0);
+    EXPECT_EQ(p.get_brush().mask(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        p.stroke_begin();
+        p.dab(0, 50, 50);
+        testing::internal::CaptureStdout();
+        p.stroke_end();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ERROR: Stroke skipped: the brush has no mask\n");
+        EXPECT_EQ(p.get_stroke(), nullptr);
+        EXPECT_EQ(packed_rgb(canvas->surface), white());
+    }
+    p.set_generic_brush(0, 2, 10, 0.5f, 1, 0);
+    p.stroke_begin();
+    p.dab(0, 50, 50);
+    testing::internal::CaptureStdout();
+    p.stroke_end();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(packed_rgb(canvas->surface), white());
+}
+
+TEST_F(PainterTest, GenericBrushAfterAnImageBrushIsGeneratedAgain)
+{
+    ClientPainter& p = painter_for(3);
+    Brush& b = const_cast<Brush&>(p.get_brush());
+    b.image_file = "some/brush.png";  // as a successful load leaves it
+    p.set_generic_brush(2, 2, 3, 1, 1, 0);
+    EXPECT_EQ(b.filename(), "");
+    ASSERT_NE(b.mask(), nullptr);
+    EXPECT_EQ(b.mask()->width, 7);
+}
+
+TEST_F(PainterTest, AStrokeKeepsAtMostTheLimitOfPoints)
+{
+    ClientPainter& p = painter_for(7);
+    p.stroke_begin();
+    for (size_t i = 0; i < kMaxStrokePoints + 5; ++i)
+        p.dab(0, static_cast<int>(i % 100), 3);
+    EXPECT_EQ(p.get_stroke()->size(), kMaxStrokePoints);
+    p.stroke_begin();
+    p.dab(0, 1, 1);
+    EXPECT_EQ(p.get_stroke()->size(), 1u);
+}
+
+}  // namespace
