@@ -1,0 +1,148 @@
+// The client's single objects, made as start-up makes them (offline, no panel)
+// on SDL's dummy display, and torn down again so each test starts afresh.
+// Tests reach them through the client's globals.
+#pragma once
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "client/canvas.h"
+#include "client/globals.h"
+#include "client/navigation.h"
+#include "client/network_client.h"
+#include "client/screen_buffer.h"
+#include "engine/brush.h"
+#include "engine/stroke_buffer.h"
+#include "widget/scrollbar.h"
+#include "widget/widget_manager.h"
+
+class ClientWorld {
+public:
+    // An 800 x 600 window gives the view (38, 2, 650, 542): 612 x 540.
+    ClientWorld(int canvas_width = 2048, int canvas_height = 2048, int window_width = 800,
+                int window_height = 600)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (!ok)
+            return;
+        screen = SDL_SetVideoMode(window_width, window_height, 32, SDL_SWSURFACE);
+        ok = screen != nullptr;
+        if (!ok)
+            return;
+        const int w = screen->w;
+        const int h = screen->h;
+        screen_buffer = new ScreenBuffer(Rect(38, 2, w - 150, h - 58));
+        canvas = new Canvas(canvas_width, canvas_height);
+        local_stroke_buffer = new StrokeBuffer(canvas_width, canvas_height);
+        canvas->clear();
+        local_brush = new Brush();
+        local_stroke_buffer->set_brush(local_brush);
+        network_client = new NetworkClient();
+        widget_manager = new WidgetManager();
+        navigation = new Navigation(Rect(w - 130, h - 130, w - 2, h - 2));
+        widget_manager->add(navigation);
+        widget_manager->add(screen_buffer);
+        const Rect& view = screen_buffer->get_rect();
+        vertical_scrollbar =
+            new Scrollbar(0, canvas_height, view.height(), 1, Rect(w - 148, 2, w - 132, h - 58));
+        widget_manager->add(vertical_scrollbar);
+        horizontal_scrollbar =
+            new Scrollbar(0, canvas_width, view.width(), 0, Rect(38, h - 56, w - 150, h - 40));
+        widget_manager->add(horizontal_scrollbar);
+    }
+
+    ~ClientWorld()
+    {
+        delete widget_manager;  // and the widgets it owns
+        widget_manager = nullptr;
+        screen_buffer = nullptr;
+        navigation = nullptr;
+        vertical_scrollbar = nullptr;
+        horizontal_scrollbar = nullptr;
+        delete network_client;
+        network_client = nullptr;
+        delete local_brush;
+        local_brush = nullptr;
+        delete local_stroke_buffer;
+        local_stroke_buffer = nullptr;
+        delete canvas;
+        canvas = nullptr;
+        screen = nullptr;
+        SDL_Quit();
+    }
+
+    ClientWorld(const ClientWorld&) = delete;
+    ClientWorld& operator=(const ClientWorld&) = delete;
+
+    bool ok = false;
+};
+
+// Pixel helpers: the canvas is 24-bit RGB, the display 32-bit with blue,
+// green, red in its first three bytes.
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+inline void set_canvas_pixel(int x, int y, Rgb c)
+{
+    SDL_Surface* s = canvas->surface;
+    uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+    p[0] = static_cast<uint8_t>(c.r);
+    p[1] = static_cast<uint8_t>(c.g);
+    p[2] = static_cast<uint8_t>(c.b);
+}
+
+inline Rgb canvas_pixel(int x, int y)
+{
+    SDL_Surface* s = canvas->surface;
+    const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+    return Rgb{p[0], p[1], p[2]};
+}
+
+inline Rgb screen_pixel(int x, int y)
+{
+    Uint8 r, g, b;
+    const Uint32 v = static_cast<const Uint32*>(screen->pixels)[y * screen->pitch / 4 + x];
+    SDL_GetRGB(v, screen->format, &r, &g, &b);
+    return Rgb{r, g, b};
+}
+
+inline void fill_screen(Rgb c)
+{
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, c.r, c.g, c.b));
+}
+
+// Mouse events as the event loop hands them to the manager, in window pixels.
+inline void press(int button, int x, int y)
+{
+    widget_manager->on_button(ButtonEvent{button, 1, x, y});
+}
+
+inline void release(int button, int x, int y)
+{
+    widget_manager->on_button(ButtonEvent{button, 0, x, y});
+}
+
+inline void move(int x, int y)
+{
+    widget_manager->on_motion(MotionEvent{x, y, 0, 0});
+}
+
+// Window position of canvas point p with the view's current offsets.
+inline void window_of(int cx, int cy, int& wx, int& wy)
+{
+    const Rect& view = screen_buffer->get_rect();
+    wx = view.left + screen_buffer->get_scroll_x() + cx;
+    wy = view.top + screen_buffer->get_scroll_y() + cy;
+}

@@ -1,0 +1,290 @@
+// The real programs in real windows: each client on its own private X server,
+// driven with xdotool; the pictures compared through the PNG files of F5.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace ts = test_support;
+
+namespace {
+
+const int canvas_side = 2048;
+const int wait_ms = 15000;
+const std::string offline_title = "Tintwell - offline mode";
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    bool white_at(int x, int y) const
+    {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    }
+
+    bool all_white() const
+    {
+        for (uint8_t v : rgb)
+            if (v != 255)
+                return false;
+        return true;
+    }
+};
+
+bool read_png(const std::string& path, Picture& out)
+{
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// One client: its own X server, working directory (images/ and the data
+// files) and process.
+class Client {
+public:
+    explicit Client(const std::vector<std::string>& args, const std::string& title)
+    {
+        mkdir((dir.path() + "/images").c_str(), 0755);
+        symlink(TINTWELL_SOURCE_DIR "/data", (dir.path() + "/data").c_str());
+        if (!x.ok())
+            return;
+        std::vector<std::string> argv = {TINTWELL_CLIENT_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        process.reset(new ts::ChildProcess(argv, dir.path(), x.env()));
+        window = ts::find_window(x.display(), title, wait_ms);
+        // No window manager: give the window the keyboard ourselves.
+        if (!window.empty())
+            ts::xdotool(x.display(), {"windowfocus", "--sync", window});
+    }
+
+    bool ready() const { return !window.empty(); }
+
+    bool move(int x_, int y_)
+    {
+        return ts::xdotool(x.display(), {"mousemove", "--window", window, std::to_string(x_), std::to_string(y_)});
+    }
+
+    // A button-1 drag through window points.
+    bool drag(const std::vector<std::pair<int, int>>& path)
+    {
+        bool ok = move(path[0].first, path[0].second);
+        ok = ok && ts::xdotool(x.display(), {"mousedown", "1"});
+        for (size_t i = 1; ok && i < path.size(); ++i)
+            ok = move(path[i].first, path[i].second);
+        return ok && ts::xdotool(x.display(), {"mouseup", "1"});
+    }
+
+    bool key(const std::string& name) { return ts::xdotool(x.display(), {"key", name}); }
+
+    // F5, then the picture it saved, once it is complete on disk.
+    bool save(Picture& picture, std::string* bytes = nullptr)
+    {
+        if (!key("F5"))
+            return false;
+        const std::string file = dir.path() + "/images/canvas-" + std::to_string(++saves) + ".png";
+        for (int waited = 0; waited < wait_ms; waited += 100) {
+            sleep_ms(100);
+            if (exists(file) && read_png(file, picture)) {
+                if (bytes)
+                    *bytes = ts::read_file(file);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool running() { return process && process->running(); }
+
+    ts::TempDir dir;
+    ts::Xvfb x{1024, 768};
+    std::unique_ptr<ts::ChildProcess> process;
+    std::string window;
+    int saves = 0;
+};
+
+// Relayed lines may still be on their way: save again until the pictures
+// agree and show what is expected, a bounded number of times.
+template <typename Check>
+bool save_until(Client& a, Client& b, Picture& pa, std::string& bytes_a, std::string& bytes_b, Check check)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Picture pb;
+        if (!a.save(pa, &bytes_a) || !b.save(pb, &bytes_b))
+            return false;
+        if (bytes_a == bytes_b && check(pa))
+            return true;
+        sleep_ms(500);
+    }
+    return false;
+}
+
+std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps)
+{
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i <= steps; ++i)
+        points.emplace_back(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    return points;
+}
+
+// Canvas (x, y) is at window (38 + x, 2 + y) while the view is not scrolled.
+const int view_left = 38;
+const int view_top = 2;
+
+TEST(RealWindowTest, OfflineDragPaintsAndClearWhitens)
+{
+    Client c({}, offline_title);
+    ASSERT_TRUE(c.x.ok());
+    ASSERT_TRUE(c.ready()) << c.process->output() << c.process->error_output();
+
+    std::vector<std::pair<int, int>> path = line(view_left + 100, view_top + 100, view_left + 300, view_top + 100, 20);
+    const auto down = line(view_left + 300, view_top + 110, view_left + 300, view_top + 300, 19);
+    path.insert(path.end(), down.begin(), down.end());
+    ASSERT_TRUE(c.drag(path));
+
+    Picture p;
+    ASSERT_TRUE(c.save(p)) << c.process->output();
+    ASSERT_EQ(canvas_side, p.width);
+    ASSERT_EQ(canvas_side, p.height);
+    for (int x = 100; x <= 300; x += 25)
+        EXPECT_FALSE(p.white_at(x, 100)) << "along the path at " << x;
+    EXPECT_FALSE(p.white_at(300, 200));
+    EXPECT_FALSE(p.white_at(300, 300));
+    EXPECT_TRUE(p.white_at(100, 300)) << "far from the path";
+    EXPECT_TRUE(p.white_at(1500, 1500));
+    EXPECT_TRUE(p.white_at(200, 200));
+
+    ASSERT_TRUE(c.key("c"));
+    Picture cleared;
+    ASSERT_TRUE(c.save(cleared));
+    EXPECT_TRUE(exists(c.dir.path() + "/images/canvas-2.png"));
+    EXPECT_TRUE(cleared.all_white());
+    EXPECT_TRUE(c.running());
+}
+
+// A session of strokes from a third, raw client: brushes, shapes, tools,
+// colours, opacities and a clear in between.
+std::string session_blocks()
+{
+    struct Block {
+        const char* brush;
+        int tool, opacity, r, g, b;
+        std::vector<std::pair<int, int>> points;
+    };
+    const std::vector<Block> blocks = {
+        {"set_generic_brush 0 10 2 0.5 1 0 ", 1, 255, 255, 0, 0, line(50, 50, 400, 60, 7)},
+        {"set_generic_brush 1 6 2 1 1 0 ", 0, 128, 0, 0, 255, line(60, 300, 60, 600, 5)},
+        {"set_generic_brush 2 14 4 0.2 2.5 30 ", 1, 200, 0, 160, 40, line(500, 500, 900, 800, 9)},
+    };
+    std::string text;
+    uint32_t t = 1000;
+    auto add = [&](const Block& k) {
+        text += std::string(k.brush) + "\n";
+        text += "set_tool " + std::to_string(k.tool) + "\n";
+        text += "set_opacity " + std::to_string(k.opacity) + "\n";
+        text += "set_color " + std::to_string(k.r) + " " + std::to_string(k.g) + " " + std::to_string(k.b) + "\n";
+        text += "stroke_begin\n";
+        for (const auto& p : k.points)
+            text += "dab " + std::to_string(t += 16) + " " + std::to_string(p.first) + " " +
+                    std::to_string(p.second) + "\n";
+        text += "stroke_end\n";
+    };
+    add(blocks[0]);
+    add(blocks[1]);
+    text += "clear\n";
+    add(blocks[2]);
+    Block over = blocks[0];
+    over.points = line(400, 700, 700, 400, 12);
+    over.opacity = 90;
+    over.r = 20;
+    over.g = 20;
+    over.b = 220;
+    add(over);
+    return text;
+}
+
+TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
+{
+    ts::TempDir server_dir;
+    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
+    const int port = ts::free_loopback_port();
+    ts::ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
+    ts::LineSocket raw;
+    ASSERT_TRUE(raw.connect(port));
+    ASSERT_TRUE(raw.send_all("client_version 1\n"));
+    ASSERT_NE(std::string::npos, raw.read_until("your_id", 5000).find("your_id"));
+
+    const std::vector<std::string> args = {"127.0.0.1", std::to_string(port)};
+    const std::string title = "Tintwell - online: 127.0.0.1:" + std::to_string(port);
+    Client a(args, title);
+    Client b(args, title);
+    ASSERT_TRUE(a.ready()) << a.process->output();
+    ASSERT_TRUE(b.ready()) << b.process->output();
+
+    ASSERT_TRUE(raw.send_all(session_blocks()));
+    Picture pa;
+    std::string bytes_a, bytes_b;
+    // The last stroke of the session is in.
+    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) { return !p.white_at(650, 450); }))
+        << "the two clients' PNG files never agreed";
+    EXPECT_TRUE(pa.white_at(60, 400)) << "the stroke before the clear is gone";
+    EXPECT_FALSE(pa.white_at(500, 500)) << "the stroke after the clear";
+
+    // A drag in one real client reaches the other.
+    ASSERT_TRUE(a.drag(line(view_left + 100, view_top + 400, view_left + 500, view_top + 400, 20)));
+    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) { return !p.white_at(300, 400); }))
+        << "the drag did not reach both clients alike";
+
+    // A client joining now replays the history.
+    Client late(args, title);
+    ASSERT_TRUE(late.ready()) << late.process->output();
+    bool same = false;
+    for (int attempt = 0; attempt < 10 && !same; ++attempt) {
+        Picture pl;
+        std::string bytes_late;
+        ASSERT_TRUE(late.save(pl, &bytes_late));
+        same = bytes_late == bytes_a;
+        if (!same)
+            sleep_ms(500);
+    }
+    EXPECT_TRUE(same) << "the late client's PNG differs";
+    EXPECT_TRUE(a.running());
+    EXPECT_TRUE(b.running());
+    EXPECT_TRUE(late.running());
+}
+
+}  // namespace
