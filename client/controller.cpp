@@ -1,0 +1,221 @@
+#include "client/controller.h"
+
+#include "client/alpha_picker.h"
+#include "client/brush_widget.h"
+#include "client/canvas.h"
+#include "client/color_display.h"
+#include "client/globals.h"
+#include "client/hue_picker.h"
+#include "client/saturation_value_picker.h"
+#include "client/slider_callbacks.h"
+#include "client/tool_button_callback.h"
+#include "widget/button.h"
+#include "widget/slider_widget.h"
+#include "widget/text_view.h"
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+const char* const kAirbrushIcon = "data/icons/stock-tool-airbrush-22.png";
+const char* const kPaintbrushIcon = "data/icons/stock-tool-paintbrush-22.png";
+const char* const kVersionText = "Tintwell Version 0.1.0\n";
+
+constexpr int kAirbrushTool = 0;
+constexpr int kPaintbrushTool = 1;
+constexpr int kColumnWidth = 128;
+constexpr int kSliderHeight = 24;
+constexpr int kSliderTop = 304;
+
+// The sliders hold thousandths of the brush's float parameters.
+constexpr int kRadiusMin = 100;
+constexpr int kRadiusMax = 48000;
+constexpr int kSpikesMin = 2;
+constexpr int kSpikesMax = 20;
+constexpr int kHardnessMin = 0;
+constexpr int kHardnessMax = 1000;
+constexpr int kAspectRatioMin = 1000;
+constexpr int kAspectRatioMax = 20000;
+constexpr int kAngleMin = 0;
+constexpr int kAngleMax = 180000;
+
+// The product in single precision, truncated toward zero: 16.14f gives 16139.
+int thousandfold(float value)
+{
+    return static_cast<int>(value * 1000.0f);
+}
+
+Rect slider_rect(int w, int index)
+{
+    const int top = kSliderTop + index * kSliderHeight;
+    return Rect(w - kColumnWidth, top, w, top + kSliderHeight);
+}
+
+}  // namespace
+
+void require_panel_display_size(int width, int height)
+{
+    if (width >= kMinPanelDisplayWidth && height >= kMinPanelDisplayHeight)
+        return;
+    std::cout << "Display " << width << "x" << height << " is too small for the panel, it needs at least "
+              << kMinPanelDisplayWidth << "x" << kMinPanelDisplayHeight << std::endl;
+    std::exit(1);
+}
+
+Controller::Controller()
+    : saturation_value_picker(nullptr),
+      hue_picker(nullptr),
+      alpha_picker(nullptr),
+      color_display(nullptr),
+      brush_widget(nullptr),
+      text_view(nullptr),
+      radius_slider(nullptr),
+      spikes_slider(nullptr),
+      hardness_slider(nullptr),
+      aspect_ratio_slider(nullptr),
+      angle_slider(nullptr),
+      hue(0),
+      tint(0),
+      shade(0),
+      airbrush_icon(nullptr),
+      paintbrush_icon(nullptr)
+{
+    const int w = screen->w;
+    const int h = screen->h;
+
+    // A missing icon leaves its button without one.
+    airbrush_icon.reset(IMG_Load(kAirbrushIcon));
+    airbrush_callback.reset(new ToolButtonCallback(kAirbrushTool));
+    widget_manager->add(new Button(airbrush_icon.get(), Rect(2, 2, 36, 36), airbrush_callback.get()));
+    paintbrush_icon.reset(IMG_Load(kPaintbrushIcon));
+    paintbrush_callback.reset(new ToolButtonCallback(kPaintbrushTool));
+    widget_manager->add(
+        new Button(paintbrush_icon.get(), Rect(2, 36, 36, 70), paintbrush_callback.get()));
+
+    text_view = new TextView(Rect(38, h - 38, w - 150, h));
+    widget_manager->add(text_view);
+
+    // The strip's constructor makes the brush yellow.
+    alpha_picker = new AlphaPicker(Rect(w - kColumnWidth, 152, w, 176));
+    saturation_value_picker = new SaturationValuePicker(Rect(w - kColumnWidth, 0, w, 128));
+    hue_picker = new HuePicker(Rect(w - kColumnWidth, 128, w, 152));
+    color_display = new ColorDisplay(Rect(0, h - 34, 34, h));
+    widget_manager->add(saturation_value_picker);
+    widget_manager->add(hue_picker);
+    widget_manager->add(alpha_picker);
+    widget_manager->add(color_display);
+
+    radius_slider = new SliderWidget(kRadiusMin, kRadiusMax, slider_rect(w, 0), new RadiusCallback());
+    spikes_slider = new SliderWidget(kSpikesMin, kSpikesMax, slider_rect(w, 1), new SpikeCallback());
+    hardness_slider =
+        new SliderWidget(kHardnessMin, kHardnessMax, slider_rect(w, 2), new HardnessCallback());
+    aspect_ratio_slider = new SliderWidget(kAspectRatioMin, kAspectRatioMax, slider_rect(w, 3),
+                                           new AspectRatioCallback());
+    angle_slider = new SliderWidget(kAngleMin, kAngleMax, slider_rect(w, 4), new AngleCallback());
+    widget_manager->add(radius_slider);
+    widget_manager->add(spikes_slider);
+    widget_manager->add(hardness_slider);
+    widget_manager->add(aspect_ratio_slider);
+    widget_manager->add(angle_slider);
+
+    brush_widget = new BrushWidget(Rect(w - kColumnWidth, 176, w, 304));
+    widget_manager->add(brush_widget);
+
+    text_view->print(kVersionText);
+    brush_changed(local_brush->shape);
+    set_color(Color(0, 0, 0));
+    // Red 1, not 255: a grey ramp until the first hue is picked.
+    saturation_value_picker->set_hue_color(Color(1, 0, 0));
+}
+
+Controller::~Controller() = default;
+
+void Controller::set_color(const Color& c)
+{
+    local_brush->color = c;
+    color_display->set_color(c);
+}
+
+void Controller::set_hue(uint8_t h)
+{
+    hue = h;
+    set_color(hue_to_rgb(h));
+    saturation_value_picker->set_hue_color(local_brush->color);
+    alpha_picker->set_color(local_brush->color);
+}
+
+void Controller::set_saturation_value(uint8_t new_shade, uint8_t new_tint)
+{
+    shade = new_shade;
+    tint = new_tint;
+    Color c = hue_to_rgb(hue);
+    c.tint_and_shade(shade, tint);
+    alpha_picker->set_color(c);
+    set_color(c);
+}
+
+void Controller::brush_changed(const BrushShape& shape)
+{
+    local_brush->set_mask(shape.generate());
+    if (local_brush->mask_buffer)
+        brush_widget->set_mask(*local_brush->mask_buffer);
+    radius_slider->set_value(thousandfold(shape.radius));
+    spikes_slider->set_value(shape.spikes);
+    hardness_slider->set_value(thousandfold(shape.hardness));
+    aspect_ratio_slider->set_value(thousandfold(shape.aspect_ratio));
+    angle_slider->set_value(thousandfold(shape.angle));
+    update_brush_cursor();
+}
+
+void Controller::set_radius(float r)
+{
+    local_brush->shape.radius = r;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::set_spikes(int n)
+{
+    local_brush->shape.spikes = n;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::set_hardness(float h)
+{
+    local_brush->shape.hardness = h;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::set_aspect_ratio(float a)
+{
+    local_brush->shape.aspect_ratio = a;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::set_angle(float degrees)
+{
+    local_brush->shape.angle = degrees;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::set_shape(int s)
+{
+    // No mask can be made for another number, and the panel needs one.
+    if (s < 0 || s > 2)
+        return;
+    local_brush->shape.kind = s;
+    brush_changed(local_brush->shape);
+}
+
+void Controller::print(const std::string& text)
+{
+    text_view->print(text + "\n");
+}
+
+void Controller::save_png(const std::string& file)
+{
+    if (canvas->save_png(file))
+        print("Wrote PNG: " + file);
+}
