@@ -1,1 +1,207 @@
-int main() { return 0; }
+// The painting client: reads the command line, starts SDL and SDL_net, opens
+// the window, creates the client's single objects in the order their users
+// rely on, then runs the main loop until something ends the process.
+#include "client/canvas.h"
+#include "client/controller.h"
+#include "client/events.h"
+#include "client/globals.h"
+#include "client/navigation.h"
+#include "client/network_client.h"
+#include "client/network_start.h"
+#include "client/screen_buffer.h"
+#include "engine/brush.h"
+#include "engine/stroke_buffer.h"
+#include "options/command_line.h"
+#include "widget/scrollbar.h"
+#include "widget/widget_manager.h"
+
+#include <SDL.h>
+#include <SDL_net.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const char* const kVersionLine = "Tintwell 0.1.0";
+const char* const kGeometryError =
+    "Geometry option '-g' requires argument of type {WIDTH}x{HEIGHT}";
+const char* const kCanvasError = "Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}";
+const int kDisplayBitsPerPixel = 32;
+const Uint32 kLoopDelayMs = 10;
+
+struct StartupSettings {
+    int window_width = 800;
+    int window_height = 600;
+    int canvas_width = 2048;
+    int canvas_height = 2048;
+    std::string host;
+    std::string port = "4711";
+    bool fullscreen = false;
+    int non_options_seen = 0;
+};
+
+void register_options(CommandLine& options) {
+    options.add_usage("[OPTIONS] HOSTNAME PORT");
+    options.add_group("Display:");
+    options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT",
+                       true);
+    options.add_option('c', "canvas", "WIDTHxHEIGHT",
+                       "Set the size of the paintable canvas to WIDTHxHEIGHT", true);
+    options.add_option('f', "fullscreen", "", "Start the application in fullscreen mode", true);
+    options.add_option('w', "window", "", "Start the application in window mode", true);
+    options.add_option('v', "version", "", "Display the Tintwell version", true);
+    options.add_option('h', "help", "", "Show this help text", true);
+}
+
+// "WIDTHxHEIGHT" into width and height, confirmed with the "Geometry: " line.
+// A size below one pixel is refused like a malformed one: no window or canvas
+// can be made from it.
+void read_size(const std::string& argument, const char* error, int& width, int& height) {
+    int w = 0;
+    int h = 0;
+    if (std::sscanf(argument.c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1) {
+        throw std::runtime_error(error);
+    }
+    width = w;
+    height = h;
+    std::cout << "Geometry: " << width << "x" << height << std::endl;
+}
+
+// Applies every result in command-line order. False when the help was printed
+// and the client must stop without starting SDL.
+bool read_command_line(int argc, char** argv, StartupSettings& settings) {
+    CommandLine options;
+    register_options(options);
+    options.parse(argc, argv);
+    while (options.next()) {
+        switch (options.get_key()) {
+        case 'g':
+            read_size(options.get_argument(), kGeometryError, settings.window_width,
+                      settings.window_height);
+            break;
+        case 'c':
+            read_size(options.get_argument(), kCanvasError, settings.canvas_width,
+                      settings.canvas_height);
+            break;
+        case 'f':
+            settings.fullscreen = true;
+            break;
+        case 'w':
+            settings.fullscreen = false;
+            break;
+        case 'v':
+            std::cout << kVersionLine << std::endl;
+            break;
+        case 'h':
+            options.print_help();
+            return false;
+        case CommandLine::non_option_key:
+            ++settings.non_options_seen;
+            if (settings.non_options_seen == 1) {
+                settings.host = options.get_argument();
+            } else if (settings.non_options_seen == 2) {
+                settings.port = options.get_argument();
+            } else {
+                std::cout << "Invalide argument " << options.get_argument() << std::endl;
+                std::exit(1);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Registered right after each succeeds, so at exit SDL_net goes before SDL.
+void start_sdl() {
+    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
+        std::printf("SDL_Init: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    std::atexit(SDL_Quit);
+    if (SDLNet_Init() == -1) {
+        std::printf("SDLNet_Init: %s\n", SDL_GetError());
+        std::exit(2);
+    }
+    std::atexit(SDLNet_Quit);
+}
+
+void open_window(const StartupSettings& settings) {
+    Uint32 flags = SDL_HWSURFACE;
+    if (settings.fullscreen) flags |= SDL_FULLSCREEN;
+    screen = SDL_SetVideoMode(settings.window_width, settings.window_height,
+                              kDisplayBitsPerPixel, flags);
+    if (screen == nullptr) {
+        // Nothing can run without a display surface.
+        std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_WM_SetCaption("Tintwell", "Tintwell");
+}
+
+// The single objects, each stored in its global once its constructor has
+// returned, in the order their users rely on: the canvas marks the view
+// dirty, the panel reads the brush and the canvas.
+void create_painting_objects(const StartupSettings& settings) {
+    const int w = screen->w;
+    const int h = screen->h;
+    screen_buffer = new ScreenBuffer(Rect(38, 2, w - 150, h - 58));
+    canvas = new Canvas(settings.canvas_width, settings.canvas_height);
+    local_stroke_buffer = new StrokeBuffer(settings.canvas_width, settings.canvas_height);
+    canvas->clear();
+    local_brush = new Brush();
+    local_stroke_buffer->set_brush(local_brush);
+    network_client = new NetworkClient();
+}
+
+void create_widgets(const StartupSettings& settings) {
+    const int w = screen->w;
+    const int h = screen->h;
+    widget_manager = new WidgetManager();
+    controller = new Controller();
+    navigation = new Navigation(Rect(w - 130, h - 130, w - 2, h - 2));
+    widget_manager->add(navigation);
+    widget_manager->add(screen_buffer);
+    const int view_width = (w - 150) - 38;
+    const int view_height = (h - 58) - 2;
+    vertical_scrollbar =
+        new Scrollbar(0, settings.canvas_height, view_height, 1, Rect(w - 148, 2, w - 132, h - 58));
+    widget_manager->add(vertical_scrollbar);
+    horizontal_scrollbar =
+        new Scrollbar(0, settings.canvas_width, view_width, 0, Rect(38, h - 56, w - 150, h - 40));
+    widget_manager->add(horizontal_scrollbar);
+}
+
+[[noreturn]] void main_loop() {
+    for (;;) {
+        handle_events();
+        network_client->poll();
+        widget_manager->draw_dirty();
+        SDL_Delay(kLoopDelayMs);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        StartupSettings settings;
+        if (!read_command_line(argc, argv, settings)) return 0;
+        start_sdl();
+        open_window(settings);
+        require_panel_display_size(screen->w, screen->h);
+        create_painting_objects(settings);
+        start_network(*network_client, argc > 0 ? argv[0] : "", settings.host, settings.port);
+        create_widgets(settings);
+        main_loop();
+    } catch (const std::exception& e) {
+        std::cout << "Exception: " << e.what() << std::endl;
+        return 0;
+    }
+}
