@@ -3,19 +3,9 @@
 #include <cstdint>
 
 #include "client/canvas.h"
+#include "client/controller.h"
 #include "client/globals.h"
-#include "engine/brush.h"
 #include "engine/color.h"
-
-namespace {
-
-// The one place the picked colour becomes the local user's colour.
-void use_picked_color(const Color& color)
-{
-    local_brush->color = color;
-}
-
-}  // namespace
 
 ColorpickerTool::ColorpickerTool() : picking(false) {}
 
@@ -23,7 +13,7 @@ void ColorpickerTool::pick(int x, int y)
 {
     uint8_t rgb[3] = {0, 0, 0};
     if (canvas->get_pixel(x, y, rgb))
-        use_picked_color(Color(rgb[0], rgb[1], rgb[2]));
+        controller->set_color(Color(rgb[0], rgb[1], rgb[2]));
 }
 
 void ColorpickerTool::on_press(const ToolEvent& e)

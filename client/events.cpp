@@ -9,7 +9,7 @@
 
 #include <SDL.h>
 
-#include "client/canvas.h"
+#include "client/controller.h"
 #include "client/globals.h"
 #include "client/network_client.h"
 #include "engine/brush.h"
@@ -45,13 +45,6 @@ std::string first_free_png_name()
         if (access(name.c_str(), F_OK) != 0)
             return name;
     }
-}
-
-// The one place F5 hands the file to the canvas and reports it.
-void save_png(const std::string& file)
-{
-    if (canvas->save_png(file))
-        std::cout << "Wrote PNG: " << file << std::endl;
 }
 
 void handle_key(SDLKey key)
@@ -97,7 +90,7 @@ void handle_key(SDLKey key)
         brush.opacity = step_down(brush.opacity, opacity_step);
         break;
     case SDLK_F5:
-        save_png(first_free_png_name());
+        controller->save_png(first_free_png_name());
         break;
     case SDLK_F11:
         if (SDL_WM_ToggleFullScreen(screen) == 0)

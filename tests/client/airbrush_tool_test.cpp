@@ -136,6 +136,7 @@ TEST_F(AirbrushToolTest, StrokeLeavingTheViewAndTheCanvasKeepsCollecting)
 // Button 3 during a stroke picks a colour; the stroke is sent in it.
 TEST_F(AirbrushToolTest, ColourPickedDuringAStrokeColoursIt)
 {
+    ASSERT_TRUE(world.add_panel());  // the picker sets the colour through it
     set_canvas_pixel(500, 400, Rgb{255, 0, 0});
     press(1, 138, 102);
     move(148, 102);

@@ -1,15 +1,20 @@
-// The client's single objects, made as start-up makes them (offline, no panel)
-// on SDL's dummy display, and torn down again so each test starts afresh.
-// Tests reach them through the client's globals.
+// The client's single objects, made as start-up makes them (offline, the
+// panel only on request) on SDL's dummy display, and torn down again so each
+// test starts afresh. Tests reach them through the client's globals.
 #pragma once
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "client/canvas.h"
+#include "client/controller.h"
 #include "client/globals.h"
 #include "client/navigation.h"
 #include "client/network_client.h"
@@ -17,6 +22,8 @@
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
 #include "widget/scrollbar.h"
+#include "widget/text_view.h"
+#include "widget/tty.h"
 #include "widget/widget_manager.h"
 
 class ClientWorld {
@@ -63,6 +70,11 @@ public:
         navigation = nullptr;
         vertical_scrollbar = nullptr;
         horizontal_scrollbar = nullptr;
+        if (panel) {
+            delete panel;  // its cursor, before SDL goes
+            if (controller == panel)
+                controller = nullptr;
+        }
         delete network_client;
         network_client = nullptr;
         delete local_brush;
@@ -78,8 +90,49 @@ public:
     ClientWorld(const ClientWorld&) = delete;
     ClientWorld& operator=(const ClientWorld&) = delete;
 
+    // The panel as start-up makes it, into `controller`, built in the source
+    // tree so that its icons and the console font load. Its widgets lie
+    // beside the view, the scrollbars and the navigator, so that they come
+    // after them in the list changes no hit.
+    bool add_panel()
+    {
+        char here[PATH_MAX];
+        if (!ok || panel || !getcwd(here, sizeof here) || chdir(TINTWELL_SOURCE_DIR) != 0)
+            return false;
+        panel = new Controller();
+        controller = panel;
+        return chdir(here) == 0;
+    }
+
     bool ok = false;
+
+private:
+    Controller* panel = nullptr;
 };
+
+// The console's lines as shown, top first, each up to its first empty cell;
+// the empty rows below the last line are left out.
+inline std::vector<std::string> console_lines()
+{
+    std::vector<std::string> lines;
+    const TTY* tty = controller ? controller->text_view->get_tty() : nullptr;
+    if (!tty)
+        return lines;
+    for (int row = 0; row < tty->rows; ++row) {
+        const unsigned char* cells = tty->lines[TTY_Modulo(tty->origin_y + row, tty->rows)];
+        std::string text;
+        for (int col = 0; col < tty->cols; ++col) {
+            const unsigned char c = cells[TTY_Modulo(tty->origin_x + col, tty->cols)];
+            if (c == 0)
+                break;
+            text += static_cast<char>(c);
+        }
+        lines.push_back(text);
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
 
 // Pixel helpers: the canvas is 24-bit RGB, the display 32-bit with blue,
 // green, red in its first three bytes.

@@ -166,6 +166,7 @@ protected:
     void SetUp() override
     {
         EventsTest::SetUp();
+        ASSERT_TRUE(world.add_panel());
         char buf[PATH_MAX];
         ASSERT_NE(nullptr, getcwd(buf, sizeof buf));
         old_cwd = buf;
@@ -174,6 +175,7 @@ protected:
 
     void TearDown() override { ASSERT_EQ(0, chdir(old_cwd.c_str())); }
 
+    // F5 once: what it printed on standard output.
     std::string press_f5()
     {
         ::testing::internal::CaptureStdout();
@@ -182,18 +184,29 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
+    // The console's last line, where a written file is reported.
+    static std::string last_console_line()
+    {
+        const std::vector<std::string> lines = console_lines();
+        return lines.empty() ? std::string() : lines.back();
+    }
+
     test_support::TempDir dir;
     std::string old_cwd;
 };
 
+// A written file is reported on the console only, never on standard output.
 TEST_F(PngNameTest, FirstGapIsTaken)
 {
     ASSERT_EQ(0, mkdir("images", 0755));
     test_support::write_file("images/canvas-1.png", "x");
     test_support::write_file("images/canvas-3.png", "x");
-    EXPECT_EQ("Wrote PNG: images/canvas-2.png\n", press_f5());
+    EXPECT_EQ("", press_f5());
     EXPECT_TRUE(exists("images/canvas-2.png"));
-    EXPECT_EQ("Wrote PNG: images/canvas-4.png\n", press_f5());
+    EXPECT_EQ("Wrote PNG: images/canvas-2.png", last_console_line());
+    EXPECT_EQ("", press_f5());
+    EXPECT_EQ("Wrote PNG: images/canvas-4.png", last_console_line());
+    EXPECT_EQ("x", test_support::read_file("images/canvas-1.png")) << "not overwritten";
     EXPECT_EQ("x", test_support::read_file("images/canvas-3.png")) << "not overwritten";
     const std::string png = test_support::read_file("images/canvas-4.png");
     ASSERT_GT(png.size(), 8u);
@@ -203,14 +216,24 @@ TEST_F(PngNameTest, FirstGapIsTaken)
 TEST_F(PngNameTest, FirstPressOfAnEmptyDirectoryIsNumberOne)
 {
     ASSERT_EQ(0, mkdir("images", 0755));
-    EXPECT_EQ("Wrote PNG: images/canvas-1.png\n", press_f5());
-    EXPECT_EQ("Wrote PNG: images/canvas-2.png\n", press_f5());
+    const size_t before = console_lines().size();
+    EXPECT_EQ("", press_f5());
+    EXPECT_EQ("", press_f5());
+    const std::vector<std::string> lines = console_lines();
+    ASSERT_EQ(before + 2, lines.size()) << "one console line per file";
+    EXPECT_EQ("Wrote PNG: images/canvas-1.png", lines[lines.size() - 2]);
+    EXPECT_EQ("Wrote PNG: images/canvas-2.png", lines.back());
+    EXPECT_TRUE(exists("images/canvas-1.png"));
+    EXPECT_TRUE(exists("images/canvas-2.png"));
 }
 
+// Only the canvas reports a file it could not write; the console stays as it was.
 TEST_F(PngNameTest, MissingDirectoryIsNotCreated)
 {
+    const std::vector<std::string> before = console_lines();
     EXPECT_EQ("Error: Couldn't write images/canvas-1.png\n", press_f5());
     EXPECT_FALSE(exists("images"));
+    EXPECT_EQ(before, console_lines());
 }
 
 TEST_F(EventsTest, MouseEventsReachTheManagerFieldByField)

@@ -57,6 +57,7 @@ TEST_F(ScreenBufferTest, ScrollToCentresTheCanvasPoint)
 // colour shows which canvas pixel the window point stood for.
 TEST_F(ScreenBufferTest, WindowPointsBecomeCanvasPointsThroughTheOffsets)
 {
+    ASSERT_TRUE(world.add_panel());  // the picker sets the colour through it
     set_canvas_pixel(100, 100, Rgb{10, 20, 30});
     press(3, 138, 102);
     release(3, 138, 102);

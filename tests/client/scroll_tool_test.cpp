@@ -75,6 +75,7 @@ TEST_F(ScrollToolTest, ReleaseOutsideTheViewLeavesItDragging)
 
 TEST_F(ScrollToolTest, OtherButtonsLeaveTheDragAlone)
 {
+    ASSERT_TRUE(world.add_panel());  // the button-3 release picks a colour through it
     press(2, wx(300), wy(200));
     release(3, wx(300), wy(200));
     release(1, wx(300), wy(200));
