@@ -33,6 +33,10 @@ const char* const kGeometryError =
 const char* const kCanvasError = "Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}";
 const int kDisplayBitsPerPixel = 32;
 const Uint32 kLoopDelayMs = 10;
+// SDL 1.2 keeps a surface's pitch in 16 bits and sizes the dummy driver's frame
+// buffer in an int: a wider or taller window gets too small a buffer and is
+// written past its end.
+const int kMaxWindowSide = 16383;
 
 struct StartupSettings {
     int window_width = 800;
@@ -133,6 +137,10 @@ void start_sdl() {
 }
 
 void open_window(const StartupSettings& settings) {
+    if (settings.window_width > kMaxWindowSide || settings.window_height > kMaxWindowSide) {
+        std::printf("SDL_SetVideoMode: Width or height is too large\n");
+        std::exit(1);
+    }
     Uint32 flags = SDL_HWSURFACE;
     if (settings.fullscreen) flags |= SDL_FULLSCREEN;
     screen = SDL_SetVideoMode(settings.window_width, settings.window_height,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: once in build/,
-# once with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# Installs what is missing, builds, and runs every test: plainly in build/,
+# under valgrind's memcheck, the short fuzz runs, and last the whole suite
+# again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,6 +13,12 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== tests under valgrind memcheck"
+tools/valgrind.sh build
+
+echo "== short fuzz runs (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)"
+tools/fuzz.sh
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTINTWELL_SANITIZE=ON -DTINTWELL_BENCH=OFF > /dev/null

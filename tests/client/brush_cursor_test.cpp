@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ struct MaskCase {
     int fill;
     std::vector<std::string> expected;
 };
+
+// gtest lists each parameter; printed as raw bytes its padding would be read
+// uninitialised.
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CraftedMask : public ::testing::TestWithParam<MaskCase> {};
 

@@ -13,7 +13,7 @@
 #include "tests/support/process.h"
 
 // Long enough for a loaded machine; every wait ends as soon as it is met.
-const int kWaitMs = 5000;
+const int kWaitMs = 20000;
 
 class RunningServer {
 public:

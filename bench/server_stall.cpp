@@ -1,0 +1,211 @@
+// How far a session gets when one handshaken client stops reading. The server
+// sends with blocking calls, so once that client's socket buffers are full the
+// whole server waits in its send. Measured on the real server over loopback:
+// a client that never reads (its receive buffer as given), a chat client that
+// sends 100-byte lines and waits for each echo, and a newcomer that knocks
+// during the stall. Counters:
+//   stall_bytes    relayed bytes the chat client received before the stall
+//   stall_lines    its lines that came back before the stall
+//   greeted        1 if the newcomer was greeted during the stall
+//   resume_ms      from the stalled client's first read to the next echo
+//   lost_lines     lines sent but never echoed after the stall ended (must be 0)
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int kLineBytes = 100;
+// No echo for this long means the session has stalled.
+const int kStallMs = 1500;
+const std::size_t kMaxLines = 200000;
+
+int free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// receive_buffer 0 keeps the system's default.
+int connect_to(int port, int receive_buffer) {
+    for (int tries = 0; tries < 200; ++tries) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer > 0) {
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+        }
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+bool send_text(int fd, const std::string& text) {
+    return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Reads into buffer until it holds needle or timeout_ms pass.
+bool read_until(int fd, std::string& buffer, const std::string& needle, int timeout_ms) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    char chunk[65536];
+    while (buffer.find(needle) == std::string::npos) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, left) <= 0) return false;
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+struct Server {
+    pid_t pid = -1;
+    std::string dir;
+    int port = 0;
+
+    bool start() {
+        char pattern[] = "/tmp/tintwell-stall-XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        dir = pattern;
+        mkdir((dir + "/images").c_str(), 0755);
+        mkdir((dir + "/sessions").c_str(), 0755);
+        port = free_port();
+        std::string port_text = std::to_string(port);
+        char* argv[] = {const_cast<char*>(TINTWELL_SERVER_PATH), &port_text[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        // The server writes relative to its working folder: start it there.
+        char here[4096];
+        if (!getcwd(here, sizeof here) || chdir(dir.c_str()) != 0) return false;
+        int spawned = posix_spawn(&child, TINTWELL_SERVER_PATH, &actions, nullptr, argv, environ);
+        if (chdir(here) != 0) return false;
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return false;
+        pid = child;
+        return true;
+    }
+
+    ~Server() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!dir.empty()) {
+            std::string command = "rm -rf '" + dir + "'";
+            if (std::system(command.c_str()) != 0) std::perror("rm");
+        }
+    }
+};
+
+// Joins and waits for the greeting; the greeting is removed from buffer.
+int join(int port, int receive_buffer, std::string& buffer) {
+    int fd = connect_to(port, receive_buffer);
+    if (fd < 0) return -1;
+    if (!send_text(fd, "client_version 1\n") || !read_until(fd, buffer, "your_id ", 5000) ||
+        !read_until(fd, buffer, "\n", 5000)) {
+        close(fd);
+        return -1;
+    }
+    buffer.erase(0, buffer.find('\n', buffer.find("your_id ")) + 1);
+    return fd;
+}
+
+void measure_stall(benchmark::State& state) {
+    const int receive_buffer = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Server server;
+        if (!server.start()) {
+            state.SkipWithError("cannot start the server");
+            return;
+        }
+        std::string stalled_bytes, chat_bytes, newcomer_bytes;
+        int stalled = join(server.port, receive_buffer, stalled_bytes);
+        int chat = join(server.port, 0, chat_bytes);
+        if (stalled < 0 || chat < 0) {
+            state.SkipWithError("cannot join");
+            return;
+        }
+
+        // Lines of kLineBytes with their line feed, as relayed.
+        std::size_t lines = 0;
+        std::size_t relayed_bytes = 0;
+        std::string last_echo;
+        for (; lines < kMaxLines; ++lines) {
+            std::string number = std::to_string(lines);
+            std::string line = "message " + number + " " +
+                               std::string(kLineBytes - 10 - number.size(), 'x');
+            std::string echo = "client 2 " + line + "\n";
+            if (!send_text(chat, line + "\n")) break;
+            if (!read_until(chat, chat_bytes, echo, kStallMs)) {
+                last_echo = echo;
+                break;
+            }
+            relayed_bytes = chat_bytes.find(echo) + echo.size();
+        }
+        state.counters["stall_bytes"] = static_cast<double>(relayed_bytes);
+        state.counters["stall_lines"] = static_cast<double>(lines);
+
+        int newcomer = connect_to(server.port, 0);
+        state.counters["greeted"] =
+            read_until(newcomer, newcomer_bytes, "your_id", kStallMs) ? 1.0 : 0.0;
+
+        // The stalled client reads again: the pending echo must follow, and
+        // nothing sent before may be missing.
+        std::thread drain([stalled] {
+            char chunk[65536];
+            for (;;) {
+                pollfd p{stalled, POLLIN, 0};
+                if (poll(&p, 1, 2000) <= 0 || recv(stalled, chunk, sizeof chunk, 0) <= 0) return;
+            }
+        });
+        const Clock::time_point resumed = Clock::now();
+        bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 10000);
+        state.counters["resume_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - resumed).count();
+        state.counters["lost_lines"] = echoed ? 0.0 : 1.0;
+        close(newcomer);
+        close(chat);
+        drain.join();
+        close(stalled);
+    }
+}
+
+}  // namespace
+
+// The stalled client's receive buffer: the system default, then set small.
+BENCHMARK(measure_stall)->Arg(0)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
