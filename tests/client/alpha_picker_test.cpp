@@ -1,42 +1,22 @@
 #include "client/alpha_picker.h"
 
 #include "client/controller.h"
-#include "client_fixture.h"
 #include "engine/brush.h"
+#include "tests/client/client_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 const Rgb kBackdrop{10, 20, 30};
-const Rgb kBlack{0, 0, 0};
-const Rgb kWhite{255, 255, 255};
-
-Rgb rgb(const Color& c)
-{
-    return Rgb{c.r, c.g, c.b};
-}
-
-Rgb surface_pixel(const SDL_Surface* s, int x, int y)
-{
-    // 3 bytes r, g, b per pixel, row at pixels + y * pitch
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
-    return Rgb{p[0], p[1], p[2]};
-}
 
 // A 32-bit display, a manager and the local brush, with no panel.
-class AlphaPickerTest : public ::testing::Test {
+class AlphaPickerTest : public DisplayTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-        widget_manager = new WidgetManager();
+        ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
         local_brush = new Brush();
         local_brush->color = Color(1, 2, 3);
         strip = new AlphaPicker(Rect(20, 20, 148, 44));
@@ -45,20 +25,12 @@ protected:
 
     void TearDown() override
     {
-        delete widget_manager;
-        widget_manager = nullptr;
         delete local_brush;
         local_brush = nullptr;
-        screen = nullptr;
-        SDL_Quit();
+        DisplayTest::TearDown();
     }
 
-    void redraw()
-    {
-        fill_screen(kBackdrop);
-        strip->set_dirty(true);
-        widget_manager->draw_dirty();
-    }
+    void redraw() { redraw_over(kBackdrop, strip); }
 
     AlphaPicker* strip = nullptr;
 };
@@ -196,24 +168,7 @@ TEST_F(AlphaPickerTest, MarkerIsAWhiteLineBetweenBlackColumnsClippedToTheStrip)
 }
 
 // The panel's own start-up makes the brush black after the strip made it yellow.
-class AlphaPickerPanelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        world = std::make_unique<ClientWorld>();
-        ASSERT_TRUE(world->ok);
-        controller = new Controller();
-    }
-
-    void TearDown() override
-    {
-        delete controller;
-        controller = nullptr;
-        world.reset();
-    }
-
-    std::unique_ptr<ClientWorld> world;
-};
+using AlphaPickerPanelTest = ClientPanelTest;
 
 TEST_F(AlphaPickerPanelTest, StripStaysYellowUntilAPickAndTheBrushIsBlack)
 {

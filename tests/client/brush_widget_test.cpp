@@ -1,49 +1,27 @@
 #include "client/brush_widget.h"
 
 #include "client/controller.h"
-#include "client_fixture.h"
 #include "engine/brush.h"
 #include "engine/grayscale_buffer.h"
+#include "tests/client/client_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
 const Rgb kBackdrop{10, 20, 30};
-const Rgb kBlack{0, 0, 0};
-const Rgb kWhite{255, 255, 255};
-
-Rgb surface_pixel(const SDL_Surface* s, int x, int y)
-{
-    // 3 bytes r, g, b per pixel, row at pixels + y * pitch
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
-    return Rgb{p[0], p[1], p[2]};
-}
 
 // A 32-bit display and a manager with no panel.
-class BrushWidgetTest : public ::testing::Test {
+class BrushWidgetTest : public DisplayTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-        widget_manager = new WidgetManager();
+        ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
         preview = new BrushWidget(Rect(20, 20, 148, 148));
         widget_manager->add(preview);
-    }
-
-    void TearDown() override
-    {
-        delete widget_manager;
-        widget_manager = nullptr;
-        screen = nullptr;
-        SDL_Quit();
     }
 
     BrushWidget* preview = nullptr;
@@ -131,11 +109,10 @@ TEST_F(BrushWidgetTest, DrawBlitsThePreviewAndOnlyMotionMarksItDirty)
     EXPECT_TRUE(preview->is_dirty());
 }
 
-TEST(BrushWidgetPanelTest, StartUpShowsTheDefaultBrush)
+using BrushWidgetPanelTest = ClientPanelTest;
+
+TEST_F(BrushWidgetPanelTest, StartUpShowsTheDefaultBrush)
 {
-    ClientWorld world;
-    ASSERT_TRUE(world.ok);
-    controller = new Controller();
     const BrushWidget* preview = controller->brush_widget;
     ASSERT_EQ(preview->get_rect(), Rect(672, 176, 800, 304));
     const GrayscaleBuffer* mask = local_brush->mask();
@@ -160,8 +137,6 @@ TEST(BrushWidgetPanelTest, StartUpShowsTheDefaultBrush)
     widget_manager->draw_dirty();
     EXPECT_EQ(screen_pixel(672 + 64, 176 + 64), surface_pixel(s, 64, 64));
     EXPECT_EQ(screen_pixel(672, 176), kWhite);
-    delete controller;
-    controller = nullptr;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "client/screen_buffer.h"
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
+#include "tests/support/display.h"
 #include "widget/scrollbar.h"
 #include "widget/text_view.h"
 #include "widget/tty.h"
@@ -32,12 +33,7 @@ public:
     ClientWorld(int canvas_width = 2048, int canvas_height = 2048, int window_width = 800,
                 int window_height = 600)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (!ok)
-            return;
-        screen = SDL_SetVideoMode(window_width, window_height, 32, SDL_SWSURFACE);
-        ok = screen != nullptr;
+        ok = open_dummy_display(window_width, window_height) != nullptr;
         if (!ok)
             return;
         const int w = screen->w;
@@ -110,6 +106,18 @@ private:
     Controller* panel = nullptr;
 };
 
+// A client with its panel, as start-up makes them, for each test.
+class ClientPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.ok);
+        ASSERT_TRUE(world.add_panel());
+    }
+
+    ClientWorld world;
+};
+
 // The console's lines as shown, top first, each up to its first empty cell;
 // the empty rows below the last line are left out.
 inline std::vector<std::string> console_lines()
@@ -134,19 +142,7 @@ inline std::vector<std::string> console_lines()
     return lines;
 }
 
-// Pixel helpers: the canvas is 24-bit RGB, the display 32-bit with blue,
-// green, red in its first three bytes.
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Rgb& o) const { return !(*this == o); }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
+// The canvas is 24-bit RGB.
 inline void set_canvas_pixel(int x, int y, Rgb c)
 {
     SDL_Surface* s = canvas->surface;
@@ -161,19 +157,6 @@ inline Rgb canvas_pixel(int x, int y)
     SDL_Surface* s = canvas->surface;
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 3;
     return Rgb{p[0], p[1], p[2]};
-}
-
-inline Rgb screen_pixel(int x, int y)
-{
-    Uint8 r, g, b;
-    const Uint32 v = static_cast<const Uint32*>(screen->pixels)[y * screen->pitch / 4 + x];
-    SDL_GetRGB(v, screen->format, &r, &g, &b);
-    return Rgb{r, g, b};
-}
-
-inline void fill_screen(Rgb c)
-{
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, c.r, c.g, c.b));
 }
 
 // Mouse events as the event loop hands them to the manager, in window pixels.

@@ -3,14 +3,13 @@
 #include "client/alpha_picker.h"
 #include "client/controller.h"
 #include "client/saturation_value_picker.h"
-#include "client_fixture.h"
+#include "tests/client/client_fixture.h"
 #include "widget/text_view.h"
 #include "widget/tty.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -18,31 +17,9 @@ namespace {
 const Rgb kBackdrop{10, 20, 30};
 const Rgb kGrey{128, 128, 128};
 
-Rgb rgb(const Color& c)
-{
-    return Rgb{c.r, c.g, c.b};
-}
-
 // A 32-bit display and a manager with no panel: `controller` stays null.
-class ColorDisplayTest : public ::testing::Test {
+class ColorDisplayTest : public DisplayTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-        widget_manager = new WidgetManager();
-    }
-
-    void TearDown() override
-    {
-        delete widget_manager;
-        widget_manager = nullptr;
-        screen = nullptr;
-        SDL_Quit();
-    }
-
     ColorDisplay* add(const Rect& rect)
     {
         ColorDisplay* swatch = new ColorDisplay(rect);
@@ -125,22 +102,13 @@ int count_console_lines(const TTY* tty, const std::string& text)
 }
 
 // The whole client panel, its swatch at (0, 566, 34, 600).
-class ColorDisplayPanelTest : public ::testing::Test {
+class ColorDisplayPanelTest : public ClientPanelTest {
 protected:
     void SetUp() override
     {
-        world = std::make_unique<ClientWorld>();
-        ASSERT_TRUE(world->ok);
-        controller = new Controller();
+        ASSERT_NO_FATAL_FAILURE(ClientPanelTest::SetUp());
         swatch = controller->color_display;
         ASSERT_NE(controller->text_view->get_tty(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        delete controller;
-        controller = nullptr;
-        world.reset();
     }
 
     int swapped_lines() const
@@ -148,7 +116,6 @@ protected:
         return count_console_lines(controller->text_view->get_tty(), "Colors swapped");
     }
 
-    std::unique_ptr<ClientWorld> world;
     ColorDisplay* swatch = nullptr;
 };
 
@@ -197,8 +164,7 @@ TEST_F(ColorDisplayPanelTest, SwapLeavesTheStripAndTheSquareAsTheyWere)
     EXPECT_FALSE(controller->saturation_value_picker->is_dirty());
     // Column 127, row 8 of the strip: still the yellow of its construction.
     const SDL_Surface* s = controller->alpha_picker->get_surface();
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + 8 * s->pitch + 127 * 3;
-    EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{253, 253, 0}));
+    EXPECT_EQ(surface_pixel(s, 127, 8), (Rgb{253, 253, 0}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The real client binary's command line, start-up lines and ways to end.
+#include "tests/options/client_help_text.h"
 #include "tests/support/process.h"
 
 #include <fcntl.h>
@@ -27,19 +28,6 @@ const int kStartTimeoutMs = 10000;
 const std::vector<std::string> kNoSdl = {"SDL_VIDEODRIVER=no-such-driver"};
 const std::vector<std::string> kDummyVideo = {"SDL_VIDEODRIVER=dummy"};
 
-std::string help_text(const std::string& program) {
-    return "Usage: " + program + " [OPTIONS] HOSTNAME PORT\n"
-           "\n"
-           "Display:\n"
-           "  -g, --geometry=WIDTHxHEIGHT Set the windows size to WIDTHxHEIGHT\n"
-           "  -c, --canvas=WIDTHxHEIGHT Set the size of the paintable canvas to WIDTHxHEIGHT\n"
-           "  -f, --fullscreen   Start the application in fullscreen mode\n"
-           "  -w, --window       Start the application in window mode\n"
-           "  -v, --version      Display the Tintwell version\n"
-           "  -h, --help         Show this help text\n"
-           "\n";
-}
-
 std::string offline_line(const std::string& program) {
     return "# use '" + program + " HOSTNAME PORT' to connect a networking session\n";
 }
@@ -61,7 +49,7 @@ TEST(ClientHelp, PrintsHelpWithoutStartingSdl) {
         ProcessResult r = run_process(client_with({option}), dir.path(), kStartTimeoutMs, kNoSdl);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 0) << option;
-        EXPECT_EQ(r.out, help_text(kClient)) << option;
+        EXPECT_EQ(r.out, client_help_text(kClient)) << option;
         EXPECT_EQ(r.err, "") << option;
     }
 }
@@ -72,14 +60,14 @@ TEST(ClientHelp, ProgramNameIsArgvZeroAsTyped) {
     std::string name = "./" + kClient.substr(kClient.rfind('/') + 1);
     ProcessResult r = run_process({name, "-h"}, folder, kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, help_text(name));
+    EXPECT_EQ(r.out, client_help_text(name));
 }
 
 TEST(ClientHelp, VersionThenHelp) {
     TempDir dir;
     ProcessResult r = run_process(client_with({"-v", "-h"}), dir.path(), kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Tintwell 0.1.0\n" + help_text(kClient));
+    EXPECT_EQ(r.out, "Tintwell 0.1.0\n" + client_help_text(kClient));
 }
 
 // Every case ends before SDL starts (kNoSdl would show "SDL_Init: ").
@@ -141,7 +129,7 @@ TEST(ClientHelp, HelpEndsTheWalkBeforeLaterResults) {
     ProcessResult r = run_process(client_with({"-g", "640x480", "-h", "a", "b", "c", "-g", "x"}),
                                   dir.path(), kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Geometry: 640x480\n" + help_text(kClient));
+    EXPECT_EQ(r.out, "Geometry: 640x480\n" + client_help_text(kClient));
 }
 
 TEST(ClientStartup, NoArgumentsRunsOfflineUntilKilled) {

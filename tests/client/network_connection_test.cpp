@@ -52,17 +52,24 @@ protected:
         return done();
     }
 
+    // A fresh white canvas and the client connected, nothing polled yet; the
+    // peer it reached, not ok if none came within two seconds.
+    Peer connect_client(NetworkClient& client, int canvas_width, int canvas_height)
+    {
+        canvas = new Canvas(canvas_width, canvas_height);
+        canvas->clear();
+        client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
+        return listener.accept(2000);
+    }
+
     Listener listener;
 };
 
 TEST_F(ConnectionTest, SendsTheHandshakeAtOnceAndTheStrokeBlockAsWritten)
 {
-    canvas = new Canvas(300, 300);
-    canvas->clear();
     NetworkClient client;
-    client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
+    Peer peer = connect_client(client, 300, 300);
     EXPECT_TRUE(client.online());
-    Peer peer = listener.accept(2000);
     ASSERT_TRUE(peer.ok());
     // Nothing was polled and no greeting sent: the handshake is there already.
     EXPECT_EQ(peer.read_bytes(kHandshake.size() + 1, 300), kHandshake);
@@ -88,11 +95,8 @@ TEST_F(ConnectionTest, SendsTheHandshakeAtOnceAndTheStrokeBlockAsWritten)
 
 TEST_F(ConnectionTest, ReadsLinesSplitAcrossReadsAndSeveralPerRead)
 {
-    canvas = new Canvas(64, 64);
-    canvas->clear();
     NetworkClient client;
-    client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
-    Peer peer = listener.accept(2000);
+    Peer peer = connect_client(client, 64, 64);
     ASSERT_TRUE(peer.ok());
     ASSERT_EQ(peer.read_bytes(kHandshake.size(), 500), kHandshake);
 
@@ -108,10 +112,8 @@ TEST_F(ConnectionTest, ReadsLinesSplitAcrossReadsAndSeveralPerRead)
 
 TEST_F(ConnectionTest, ReadsAtMost1024BytesPerPoll)
 {
-    canvas = new Canvas(64, 64);
     NetworkClient client;
-    client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
-    Peer peer = listener.accept(2000);
+    Peer peer = connect_client(client, 64, 64);
     ASSERT_TRUE(peer.ok());
     // 3000 bytes of one unfinished comment line, already queued at the client.
     ASSERT_TRUE(peer.send_all("# " + std::string(2998, 'c')));
@@ -128,11 +130,8 @@ TEST_F(ConnectionTest, ReadsAtMost1024BytesPerPoll)
 TEST_F(ConnectionTest, SessionEndsWithTheEnginesPixelsAndThePngHoldsThem)
 {
     const int w = 301, h = 203;  // 903 bytes per row, pitch 904
-    canvas = new Canvas(w, h);
-    canvas->clear();
     NetworkClient client;
-    client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
-    Peer peer = listener.accept(2000);
+    Peer peer = connect_client(client, w, h);
     ASSERT_TRUE(peer.ok());
     ASSERT_EQ(peer.read_bytes(kHandshake.size(), 500), kHandshake);
 
@@ -208,11 +207,8 @@ TEST_F(ConnectionTest, SessionEndsWithTheEnginesPixelsAndThePngHoldsThem)
 
 TEST_F(ConnectionTest, OverlongAndHostileLinesOverTheWireLeaveTheClientDrawing)
 {
-    canvas = new Canvas(64, 64);
-    canvas->clear();
     NetworkClient client;
-    client.connect("127.0.0.1", static_cast<Uint16>(listener.port()));
-    Peer peer = listener.accept(2000);
+    Peer peer = connect_client(client, 64, 64);
     ASSERT_TRUE(peer.ok());
     const std::string hostile = kGreeting + "client 1 message " + std::string(100000, 'z') + "\n" +
                                 std::string("\x00\x7f\x80\xff\n", 5) + "client 1 stroke_end\n" +

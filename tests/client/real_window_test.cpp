@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/client/png_reader.h"
 #include "tests/support/process.h"
 
 namespace ts = test_support;
@@ -35,14 +34,10 @@ bool exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-
+struct Picture : RgbPicture {
     bool white_at(int x, int y) const
     {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        const uint8_t* p = at_pixel(x, y);
         return p[0] == 255 && p[1] == 255 && p[2] == 255;
     }
 
@@ -54,24 +49,6 @@ struct Picture {
         return true;
     }
 };
-
-bool read_png(const std::string& path, Picture& out)
-{
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
 
 // One client: its own X server, working directory (images/ and the data
 // files) and process.

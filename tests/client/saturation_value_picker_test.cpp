@@ -1,82 +1,40 @@
 #include "client/saturation_value_picker.h"
 
 #include "client/controller.h"
-#include "client_fixture.h"
 #include "engine/color.h"
+#include "tests/client/client_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 const Rgb kBackdrop{10, 20, 30};
-const Rgb kBlack{0, 0, 0};
-
-Rgb rgb(const Color& c)
-{
-    return Rgb{c.r, c.g, c.b};
-}
-
-Rgb surface_pixel(const SDL_Surface* s, int x, int y)
-{
-    // 3 bytes r, g, b per pixel, row at pixels + y * pitch
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
-    return Rgb{p[0], p[1], p[2]};
-}
 
 // A 32-bit display and a manager with no panel: `controller` stays null.
-class SquareTest : public ::testing::Test {
+class SquareTest : public DisplayTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-        widget_manager = new WidgetManager();
+        ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
         square = new SaturationValuePicker(Rect(20, 20, 148, 148));
         widget_manager->add(square);
     }
 
-    void TearDown() override
-    {
-        delete widget_manager;
-        widget_manager = nullptr;
-        screen = nullptr;
-        SDL_Quit();
-    }
-
-    void redraw()
-    {
-        fill_screen(kBackdrop);
-        square->set_dirty(true);
-        widget_manager->draw_dirty();
-    }
+    void redraw() { redraw_over(kBackdrop, square); }
 
     SaturationValuePicker* square = nullptr;
 };
 
 // The whole client panel, its square at (672, 0, 800, 128).
-class SquarePanelTest : public ::testing::Test {
+class SquarePanelTest : public ClientPanelTest {
 protected:
     void SetUp() override
     {
-        world = std::make_unique<ClientWorld>();
-        ASSERT_TRUE(world->ok);
-        controller = new Controller();
+        ASSERT_NO_FATAL_FAILURE(ClientPanelTest::SetUp());
         square = controller->saturation_value_picker;
     }
 
-    void TearDown() override
-    {
-        delete controller;
-        controller = nullptr;
-        world.reset();
-    }
-
-    std::unique_ptr<ClientWorld> world;
     SaturationValuePicker* square = nullptr;
 };
 

@@ -3,17 +3,18 @@
 // "window_screenshot.png" and checked at known places of the layout.
 #include "engine/brush.h"
 #include "engine/color.h"
+#include "tests/client/png_reader.h"
 #include "tests/support/process.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -49,34 +50,53 @@ const Rgb kConsoleGrey{64, 64, 64};
 const Rgb kSwatchGrey{128, 128, 128};
 const Rgb kTroughGrey{200, 200, 200};
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
+// The scroll bars (right and bottom exclusive) and their troughs, inset by 2.
+// The view is 612 x 540 of the 2048 x 2048 canvas.
+const int kCanvasSide = 2048;
+const int kHLeft = 38, kHTop = kHeight - 56, kHRight = kWidth - 150, kHBottom = kHeight - 40;
+const int kVLeft = kWidth - 148, kVTop = 2, kVRight = kWidth - 132, kVBottom = kHeight - 58;
+const int kHTrough = kHRight - kHLeft - 4;
+const int kVTrough = kVBottom - kVTop - 4;
 
+struct Picture : RgbPicture {
     Rgb at(int x, int y) const
     {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        const uint8_t* p = at_pixel(x, y);
         return Rgb{p[0], p[1], p[2]};
     }
 };
 
-bool read_png(const std::string& path, Picture& out)
+// Length of the black run along one line of a bar, and where it starts.
+struct BlackRun {
+    int start = -1;
+    int length = 0;
+};
+
+BlackRun horizontal_thumb(const Picture& shot)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    BlackRun h;
+    for (int x = kHLeft; x < kHRight; ++x)
+        if (shot.at(x, kHTop + 8) == kBlack && (h.length++ == 0))
+            h.start = x;
+    return h;
+}
+
+BlackRun vertical_thumb(const Picture& shot)
+{
+    BlackRun v;
+    for (int y = kVTop; y < kVBottom; ++y)
+        if (shot.at(kVLeft + 8, y) == kBlack && (v.length++ == 0))
+            v.start = y;
+    return v;
+}
+
+// A new bar shows its thumb at the middle of the range until the view's first
+// draw moves it; the bars stand after the view, so that shows one pass later.
+bool bars_moved_by_the_view(const Picture& shot)
+{
+    const int h_middle = kHLeft + 2 + kCanvasSide / 2 * kHTrough / kCanvasSide;
+    const int v_middle = kVTop + 2 + kCanvasSide / 2 * kVTrough / kCanvasSide;
+    return horizontal_thumb(shot).start != h_middle && vertical_thumb(shot).start != v_middle;
 }
 
 // The font sheet as the console draws it: opaque pixels in their colour,
@@ -109,6 +129,17 @@ private:
     SDL_Surface* sheet;
 };
 
+// A copy of grab at path, written beside it and renamed over it, so tests
+// running in parallel leave one whole picture there.
+void keep(const std::string& grab, const std::string& path)
+{
+    if (access(grab.c_str(), R_OK) != 0)
+        return;
+    const std::string part = path + "." + std::to_string(getpid());
+    ts::write_file(part, ts::read_file(grab));
+    std::rename(part.c_str(), path.c_str());
+}
+
 // The client in its own working directory (the data files linked in) on its
 // own X server; killed by the destructor.
 class Client {
@@ -122,18 +153,25 @@ public:
         window = ts::find_window(x.display(), kTitle, kWaitMs);
     }
 
-    // A screenshot once the first pass has drawn the panel: the swatch shows
-    // black over (100, 100, 0). Written to path; false if that never came.
-    bool screenshot_after_first_pass(const std::string& path, Picture& picture)
+    // A screenshot of the settled window, copied to path: the first pass has
+    // drawn the panel (the swatch shows black over (100, 100, 0)) and the
+    // second the scroll bars. Each test reads its own grab, never a copy
+    // another test in parallel is writing. False if that never came.
+    bool screenshot_once_settled(const std::string& path, Picture& picture)
     {
+        const std::string grab = dir.path() + "/window.png";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (ts::screenshot(x.display(), window, path) && read_png(path, picture) &&
+            if (ts::screenshot(x.display(), window, grab) && read_png(grab, picture) &&
                 picture.width == kWidth && picture.height == kHeight &&
-                picture.at(5, kHeight - 30) == kBlack && picture.at(25, kHeight - 10) == Rgb{100, 100, 0})
+                picture.at(5, kHeight - 30) == kBlack && picture.at(25, kHeight - 10) == Rgb{100, 100, 0} &&
+                bars_moved_by_the_view(picture)) {
+                keep(grab, path);
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        keep(grab, path);  // the last grab, to look at
         return false;
     }
 
@@ -150,8 +188,9 @@ protected:
         ASSERT_TRUE(client.x.ok());
         ASSERT_FALSE(client.window.empty())
             << client.process->output() << client.process->error_output();
-        ASSERT_TRUE(client.screenshot_after_first_pass(kScreenshot, shot))
-            << "no complete window in " << kScreenshot << "\n"
+        ASSERT_TRUE(client.screenshot_once_settled(kScreenshot, shot))
+            << "no settled window (panel drawn, both scroll bars moved from the middle) in "
+            << kScreenshot << "\n"
             << client.process->output() << client.process->error_output();
     }
 
@@ -230,36 +269,24 @@ TEST_F(WindowScreenshot, ConsoleFirstLineIsDrawnFromTheFont)
     EXPECT_GT(lit, 100) << "the glyphs show";
 }
 
-// Length of the black run along one line of a bar, and where it starts.
-struct BlackRun {
-    int start = -1;
-    int length = 0;
-};
-
 TEST_F(WindowScreenshot, ScrollBarsShowThumbsOfTheViewsShare)
 {
-    // The view is 612 x 540 of the 2048 x 2048 canvas; the troughs are the
-    // bars inset by 2: 608 and 536 pixels long.
-    const int h_left = 38, h_top = kHeight - 56, h_right = kWidth - 150, h_bottom = kHeight - 40;
-    const int v_left = kWidth - 148, v_top = 2, v_right = kWidth - 132, v_bottom = kHeight - 58;
-    BlackRun h, v;
-    for (int x = h_left; x < h_right; ++x)
-        if (shot.at(x, h_top + 8) == kBlack && (h.length++ == 0))
-            h.start = x;
-    for (int y = v_top; y < v_bottom; ++y)
-        if (shot.at(v_left + 8, y) == kBlack && (v.length++ == 0))
-            v.start = y;
-    EXPECT_EQ(h.length, 612 * 608 / 2048);
-    EXPECT_EQ(v.length, 540 * 536 / 2048);
+    // Troughs 608 and 536 pixels long.
+    ASSERT_EQ(kHTrough, 608);
+    ASSERT_EQ(kVTrough, 536);
+    const BlackRun h = horizontal_thumb(shot);
+    const BlackRun v = vertical_thumb(shot);
+    EXPECT_EQ(h.length, 612 * 608 / kCanvasSide);
+    EXPECT_EQ(v.length, 540 * 536 / kCanvasSide);
     // Unscrolled after start-up: both thumbs at the start of their troughs.
-    EXPECT_EQ(h.start, h_left + 2);
-    EXPECT_EQ(v.start, v_top + 2);
-    expect_area("horizontal bar", h_left, h_top, h_right, h_bottom, [&](int x, int y) {
-        const bool thumb = x >= h.start && x < h.start + h.length && y >= h_top + 2 && y < h_bottom - 2;
+    EXPECT_EQ(h.start, kHLeft + 2);
+    EXPECT_EQ(v.start, kVTop + 2);
+    expect_area("horizontal bar", kHLeft, kHTop, kHRight, kHBottom, [&](int x, int y) {
+        const bool thumb = x >= h.start && x < h.start + h.length && y >= kHTop + 2 && y < kHBottom - 2;
         return thumb ? kBlack : kTroughGrey;
     });
-    expect_area("vertical bar", v_left, v_top, v_right, v_bottom, [&](int x, int y) {
-        const bool thumb = y >= v.start && y < v.start + v.length && x >= v_left + 2 && x < v_right - 2;
+    expect_area("vertical bar", kVLeft, kVTop, kVRight, kVBottom, [&](int x, int y) {
+        const bool thumb = y >= v.start && y < v.start + v.length && x >= kVLeft + 2 && x < kVRight - 2;
         return thumb ? kBlack : kTroughGrey;
     });
 }

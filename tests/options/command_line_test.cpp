@@ -1,5 +1,6 @@
 #include "options/command_line.h"
 #include "options/command_line_impl.h"
+#include "tests/options/client_help_text.h"
 
 #include <iomanip>
 #include <iostream>
@@ -278,17 +279,7 @@ TEST(CommandLineHelp, ClientTableByteForByte) {
     cl.add_option('h', "help", "", "Show this help text", true);
     Argv argv({}, "./tintwell");
     cl.parse(argv.argc(), argv.argv());
-    EXPECT_EQ(help_of(cl),
-              "Usage: ./tintwell [OPTIONS] HOSTNAME PORT\n"
-              "\n"
-              "Display:\n"
-              "  -g, --geometry=WIDTHxHEIGHT Set the windows size to WIDTHxHEIGHT\n"
-              "  -c, --canvas=WIDTHxHEIGHT Set the size of the paintable canvas to WIDTHxHEIGHT\n"
-              "  -f, --fullscreen   Start the application in fullscreen mode\n"
-              "  -w, --window       Start the application in window mode\n"
-              "  -v, --version      Display the Tintwell version\n"
-              "  -h, --help         Show this help text\n"
-              "\n");
+    EXPECT_EQ(help_of(cl), client_help_text("./tintwell"));
 }
 
 TEST(CommandLineHelp, EmptyTableIsOneEmptyLine) {

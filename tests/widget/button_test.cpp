@@ -82,7 +82,7 @@ protected:
     void send(int b, int state, int x, int y) { widget_manager->on_button({b, state, x, y}); }
     void draw() { widget_manager->draw_dirty(); }
     // The background shows at the top-left corner; the icon at (+6, +6).
-    Rgb background() { return pixel(101, 101); }
+    Rgb background() { return screen_pixel(101, 101); }
 
     test_support::TempDir dir;
     char old_cwd[4096];
@@ -95,14 +95,14 @@ TEST_F(ButtonTest, IdleButtonShowsUpBackgroundCutAtItsRectangleAndIconOverIt)
 {
     make_button();
     draw();
-    EXPECT_EQ(pixel(100, 100), kUp);
-    EXPECT_EQ(pixel(129, 129), kUp);
-    EXPECT_EQ(pixel(130, 110), kBackdrop);
-    EXPECT_EQ(pixel(110, 130), kBackdrop);
-    EXPECT_EQ(pixel(105, 106), kUp);
-    EXPECT_EQ(pixel(106, 106), kIcon);
-    EXPECT_EQ(pixel(113, 113), kIcon);
-    EXPECT_EQ(pixel(114, 113), kUp);
+    EXPECT_EQ(screen_pixel(100, 100), kUp);
+    EXPECT_EQ(screen_pixel(129, 129), kUp);
+    EXPECT_EQ(screen_pixel(130, 110), kBackdrop);
+    EXPECT_EQ(screen_pixel(110, 130), kBackdrop);
+    EXPECT_EQ(screen_pixel(105, 106), kUp);
+    EXPECT_EQ(screen_pixel(106, 106), kIcon);
+    EXPECT_EQ(screen_pixel(113, 113), kIcon);
+    EXPECT_EQ(screen_pixel(114, 113), kUp);
 }
 
 TEST_F(ButtonTest, PressDragOutReleaseOutsideClicks)
@@ -184,7 +184,7 @@ TEST_F(ButtonTest, MissingBackgroundShowsOnlyTheIcon)
     make_button();
     draw();
     EXPECT_EQ(background(), kBackdrop);
-    EXPECT_EQ(pixel(106, 106), kIcon);
+    EXPECT_EQ(screen_pixel(106, 106), kIcon);
 
     move(110, 110);  // the other backgrounds loaded
     draw();
@@ -196,7 +196,7 @@ TEST_F(ButtonTest, NullIconDrawsOnlyTheBackground)
     button = new Button(nullptr, Rect(100, 100, 130, 130), &callback);
     widget_manager->add(button);
     draw();
-    EXPECT_EQ(pixel(106, 106), kUp);
+    EXPECT_EQ(screen_pixel(106, 106), kUp);
 }
 
 }  // namespace

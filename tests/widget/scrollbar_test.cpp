@@ -81,23 +81,23 @@ TEST_F(ScrollbarDrawTest, DrawsTroughAndThumbInsideTheBar)
     Scrollbar* bar = add(0, 2048, 612, Rect(38, 544, 650, 560));
     bar->set_position(0);
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(38, 544), kTrough);
-    EXPECT_EQ(pixel(39, 550), kTrough);
-    EXPECT_EQ(pixel(40, 546), kThumb);
-    EXPECT_EQ(pixel(220, 557), kThumb);
-    EXPECT_EQ(pixel(221, 550), kTrough);
-    EXPECT_EQ(pixel(100, 545), kTrough);
-    EXPECT_EQ(pixel(100, 558), kTrough);
-    EXPECT_EQ(pixel(649, 559), kTrough);
-    EXPECT_EQ(pixel(650, 550), kBackdrop);
-    EXPECT_EQ(pixel(100, 560), kBackdrop);
+    EXPECT_EQ(screen_pixel(38, 544), kTrough);
+    EXPECT_EQ(screen_pixel(39, 550), kTrough);
+    EXPECT_EQ(screen_pixel(40, 546), kThumb);
+    EXPECT_EQ(screen_pixel(220, 557), kThumb);
+    EXPECT_EQ(screen_pixel(221, 550), kTrough);
+    EXPECT_EQ(screen_pixel(100, 545), kTrough);
+    EXPECT_EQ(screen_pixel(100, 558), kTrough);
+    EXPECT_EQ(screen_pixel(649, 559), kTrough);
+    EXPECT_EQ(screen_pixel(650, 550), kBackdrop);
+    EXPECT_EQ(screen_pixel(100, 560), kBackdrop);
 
     bar->set_position(1436);
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(465, 550), kTrough);
-    EXPECT_EQ(pixel(466, 550), kThumb);
-    EXPECT_EQ(pixel(646, 550), kThumb);
-    EXPECT_EQ(pixel(647, 550), kTrough);
+    EXPECT_EQ(screen_pixel(465, 550), kTrough);
+    EXPECT_EQ(screen_pixel(466, 550), kThumb);
+    EXPECT_EQ(screen_pixel(646, 550), kThumb);
+    EXPECT_EQ(screen_pixel(647, 550), kTrough);
 }
 
 TEST_F(ScrollbarDrawTest, ThumbOutsideTheTroughIsCutAtTheBarsEdge)
@@ -105,11 +105,11 @@ TEST_F(ScrollbarDrawTest, ThumbOutsideTheTroughIsCutAtTheBarsEdge)
     Scrollbar* bar = add(0, 2048, 612, Rect(38, 544, 650, 560));
     bar->set_position(-100);  // thumb from x 11 to 191
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(37, 550), kBackdrop);
-    EXPECT_EQ(pixel(38, 550), kThumb);
-    EXPECT_EQ(pixel(191, 550), kThumb);
-    EXPECT_EQ(pixel(192, 550), kTrough);
-    EXPECT_EQ(pixel(38, 545), kTrough);
+    EXPECT_EQ(screen_pixel(37, 550), kBackdrop);
+    EXPECT_EQ(screen_pixel(38, 550), kThumb);
+    EXPECT_EQ(screen_pixel(191, 550), kThumb);
+    EXPECT_EQ(screen_pixel(192, 550), kTrough);
+    EXPECT_EQ(screen_pixel(38, 545), kTrough);
 }
 
 TEST_F(ScrollbarDrawTest, EmptyRangeShowsTheTroughOnly)
@@ -117,7 +117,7 @@ TEST_F(ScrollbarDrawTest, EmptyRangeShowsTheTroughOnly)
     add(5, 5, 3, Rect(10, 10, 110, 30));
     widget_manager->draw_dirty();
     for (int x : {10, 12, 60, 109})
-        EXPECT_EQ(pixel(x, 20), kTrough) << x;
+        EXPECT_EQ(screen_pixel(x, 20), kTrough) << x;
 }
 
 }  // namespace

@@ -163,36 +163,36 @@ protected:
 TEST_F(SliderDrawTest, FieldGrooveAndKnob)
 {
     add(0, 128, Rect(10, 10, 138, 40));
-    EXPECT_EQ(pixel(9, 25), kBackdrop);
-    EXPECT_EQ(pixel(10, 25), kKnob);  // knob at min starts 4 left of the field
-    EXPECT_EQ(pixel(13, 25), kKnob);
-    EXPECT_EQ(pixel(14, 25), kGroove);
-    EXPECT_EQ(pixel(14, 19), kField);
-    EXPECT_EQ(pixel(14, 20), kGroove);
-    EXPECT_EQ(pixel(14, 29), kGroove);
-    EXPECT_EQ(pixel(14, 30), kField);
-    EXPECT_EQ(pixel(135, 25), kGroove);
-    EXPECT_EQ(pixel(136, 25), kField);
-    EXPECT_EQ(pixel(13, 11), kField);
-    EXPECT_EQ(pixel(13, 12), kKnob);
-    EXPECT_EQ(pixel(13, 37), kKnob);
-    EXPECT_EQ(pixel(13, 38), kField);
-    EXPECT_EQ(pixel(138, 25), kBackdrop);
+    EXPECT_EQ(screen_pixel(9, 25), kBackdrop);
+    EXPECT_EQ(screen_pixel(10, 25), kKnob);  // knob at min starts 4 left of the field
+    EXPECT_EQ(screen_pixel(13, 25), kKnob);
+    EXPECT_EQ(screen_pixel(14, 25), kGroove);
+    EXPECT_EQ(screen_pixel(14, 19), kField);
+    EXPECT_EQ(screen_pixel(14, 20), kGroove);
+    EXPECT_EQ(screen_pixel(14, 29), kGroove);
+    EXPECT_EQ(screen_pixel(14, 30), kField);
+    EXPECT_EQ(screen_pixel(135, 25), kGroove);
+    EXPECT_EQ(screen_pixel(136, 25), kField);
+    EXPECT_EQ(screen_pixel(13, 11), kField);
+    EXPECT_EQ(screen_pixel(13, 12), kKnob);
+    EXPECT_EQ(screen_pixel(13, 37), kKnob);
+    EXPECT_EQ(screen_pixel(13, 38), kField);
+    EXPECT_EQ(screen_pixel(138, 25), kBackdrop);
 
     slider->set_value(64);
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(13, 25), kGroove);
-    EXPECT_EQ(pixel(69, 25), kGroove);
-    EXPECT_EQ(pixel(70, 25), kKnob);
-    EXPECT_EQ(pixel(77, 25), kKnob);
-    EXPECT_EQ(pixel(78, 25), kGroove);
+    EXPECT_EQ(screen_pixel(13, 25), kGroove);
+    EXPECT_EQ(screen_pixel(69, 25), kGroove);
+    EXPECT_EQ(screen_pixel(70, 25), kKnob);
+    EXPECT_EQ(screen_pixel(77, 25), kKnob);
+    EXPECT_EQ(screen_pixel(78, 25), kGroove);
 
     slider->set_value(128);  // knob from 134, cut at the right edge
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(133, 25), kGroove);
-    EXPECT_EQ(pixel(134, 25), kKnob);
-    EXPECT_EQ(pixel(137, 25), kKnob);
-    EXPECT_EQ(pixel(138, 25), kBackdrop);
+    EXPECT_EQ(screen_pixel(133, 25), kGroove);
+    EXPECT_EQ(screen_pixel(134, 25), kKnob);
+    EXPECT_EQ(screen_pixel(137, 25), kKnob);
+    EXPECT_EQ(screen_pixel(138, 25), kBackdrop);
 }
 
 TEST_F(SliderDrawTest, ValueOutsideTheRangeDrawsTheKnobOutsideTheGroove)
@@ -200,9 +200,9 @@ TEST_F(SliderDrawTest, ValueOutsideTheRangeDrawsTheKnobOutsideTheGroove)
     add(0, 128, Rect(10, 10, 138, 40));
     slider->set_value(-10);  // knob from x -4 to 3: wholly cut off
     widget_manager->draw_dirty();
-    EXPECT_EQ(pixel(10, 25), kField);
-    EXPECT_EQ(pixel(12, 25), kGroove);
-    EXPECT_EQ(pixel(3, 25), kBackdrop);
+    EXPECT_EQ(screen_pixel(10, 25), kField);
+    EXPECT_EQ(screen_pixel(12, 25), kGroove);
+    EXPECT_EQ(screen_pixel(3, 25), kBackdrop);
 }
 
 TEST_F(SliderDrawTest, GrooveOfASliderPastTheWindowEdgeFollowsItsVisiblePart)
@@ -210,12 +210,12 @@ TEST_F(SliderDrawTest, GrooveOfASliderPastTheWindowEdgeFollowsItsVisiblePart)
     // Visible part x 780..800: groove 782..798, so the last two columns stay
     // field; the knob covers 780..783.
     add(0, 10, Rect(kWidth - 20, 10, kWidth + 108, 40));
-    EXPECT_EQ(pixel(kWidth - 20, 11), kField);
-    EXPECT_EQ(pixel(kWidth - 17, 25), kKnob);
-    EXPECT_EQ(pixel(kWidth - 16, 25), kGroove);
-    EXPECT_EQ(pixel(kWidth - 3, 25), kGroove);
-    EXPECT_EQ(pixel(kWidth - 2, 25), kField);
-    EXPECT_EQ(pixel(kWidth - 1, 25), kField);
+    EXPECT_EQ(screen_pixel(kWidth - 20, 11), kField);
+    EXPECT_EQ(screen_pixel(kWidth - 17, 25), kKnob);
+    EXPECT_EQ(screen_pixel(kWidth - 16, 25), kGroove);
+    EXPECT_EQ(screen_pixel(kWidth - 3, 25), kGroove);
+    EXPECT_EQ(screen_pixel(kWidth - 2, 25), kField);
+    EXPECT_EQ(screen_pixel(kWidth - 1, 25), kField);
 }
 
 }  // namespace

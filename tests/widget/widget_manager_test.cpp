@@ -299,12 +299,12 @@ TEST_F(WidgetManagerTest, DrawsNewWidgetsLastToFirstWithTheirClipAndUpdates)
     EXPECT_EQ(update_calls, (std::vector<UpdateCall>{{30, 20, 60, 50}, {10, 10, 50, 30}}));
 
     // The first widget lies over the second; the right and bottom bounds stay unpainted.
-    EXPECT_EQ(pixel(35, 25), (Rgb{255, 0, 0}));
-    EXPECT_EQ(pixel(60, 25), (Rgb{0, 0, 255}));
-    EXPECT_EQ(pixel(89, 69), (Rgb{0, 0, 255}));
-    EXPECT_EQ(pixel(90, 69), (Rgb{0, 0, 0}));
-    EXPECT_EQ(pixel(89, 70), (Rgb{0, 0, 0}));
-    EXPECT_EQ(pixel(9, 10), (Rgb{0, 0, 0}));
+    EXPECT_EQ(screen_pixel(35, 25), (Rgb{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(60, 25), (Rgb{0, 0, 255}));
+    EXPECT_EQ(screen_pixel(89, 69), (Rgb{0, 0, 255}));
+    EXPECT_EQ(screen_pixel(90, 69), (Rgb{0, 0, 0}));
+    EXPECT_EQ(screen_pixel(89, 70), (Rgb{0, 0, 0}));
+    EXPECT_EQ(screen_pixel(9, 10), (Rgb{0, 0, 0}));
 
     SDL_Rect clip;
     SDL_GetClipRect(screen, &clip);
@@ -329,7 +329,7 @@ TEST_F(WidgetManagerTest, WidgetThatUpdatesTheDisplayItselfIsDrawnButNotPushed)
     a->update = false;
     widget_manager->draw_dirty();
     EXPECT_EQ(update_calls, (std::vector<UpdateCall>{{20, 0, 10, 10}}));
-    EXPECT_EQ(pixel(5, 5), (Rgb{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(5, 5), (Rgb{255, 0, 0}));
 }
 
 TEST_F(WidgetManagerTest, DirtyMarksFromDrawingReachEarlierWidgetsThisPassAndLaterOnesNext)
