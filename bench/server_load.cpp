@@ -6,6 +6,8 @@
 // sender. The same load runs against a minimal broadcast relay built in here
 // (poll, one read, one send per client per line, no files, no history), and
 // the end of the run prints the server's throughput as a share of the relay's.
+#include "tests/support/process.h"
+
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -70,19 +72,6 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-int free_loopback_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
-}
-
 bool send_all(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -103,7 +92,7 @@ public:
         dir_ = pattern;
         mkdir((dir_ + "/images").c_str(), 0755);
         mkdir((dir_ + "/sessions").c_str(), 0755);
-        port_ = free_loopback_port();
+        port_ = test_support::free_loopback_port();
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(127);

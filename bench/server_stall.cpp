@@ -11,6 +11,8 @@
 //   lost_lines     lines sent but never echoed after the stall ended (must be 0)
 #include <benchmark/benchmark.h>
 
+#include "tests/support/process.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -38,18 +40,6 @@ const int kLineBytes = 100;
 // No echo for this long means the session has stalled.
 const int kStallMs = 1500;
 const std::size_t kMaxLines = 200000;
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // receive_buffer 0 keeps the system's default.
 int connect_to(int port, int receive_buffer) {
@@ -101,7 +91,7 @@ struct Server {
         dir = pattern;
         mkdir((dir + "/images").c_str(), 0755);
         mkdir((dir + "/sessions").c_str(), 0755);
-        port = free_port();
+        port = test_support::free_loopback_port();
         std::string port_text = std::to_string(port);
         char* argv[] = {const_cast<char*>(TINTWELL_SERVER_PATH), &port_text[0], nullptr};
         posix_spawn_file_actions_t actions;
