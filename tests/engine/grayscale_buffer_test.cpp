@@ -137,7 +137,7 @@ TEST(GrayscaleBufferDeathTest, UnknownBlendModeAsserts)
     GrayscaleBuffer dst(4, 4, 0);
     GrayscaleBuffer src(2, 2, 0);
     EXPECT_DEATH(dst.blend(src, 1, 1, 7),
-                 "engine/grayscale_buffer.cpp:164: Assertion `!\"Unknown blend mode\"' failed");
+                 "engine/grayscale_buffer\\.cpp:[0-9]+: Assertion `!\"Unknown blend mode\"' failed");
     EXPECT_DEATH(dst.blend(src, 100, 100, 7), "Unknown blend mode");  // wholly outside
     EXPECT_DEATH(dst.blend(src, 0, 0, -1), "Unknown blend mode");
 }
@@ -146,7 +146,7 @@ TEST(GrayscaleBufferDeathTest, AtOutsideAsserts)
 {
     GrayscaleBuffer b(3, 2, 0);
     const char* text =
-        "engine/grayscale_buffer.h:53: Assertion `x >= 0 && x < width && y >= 0 && y < height' "
+        "engine/grayscale_buffer\\.h:[0-9]+: Assertion `x >= 0 && x < width && y >= 0 && y < height' "
         "failed";
     EXPECT_DEATH(b.at(3, 0), text);
     EXPECT_DEATH(b.at(0, 2), text);
