@@ -17,11 +17,12 @@ namespace {
 
 std::string relayed_block(int points)
 {
-    std::string block = "client 1 set_generic_brush 0 10 2 0.5 1 0 \nclient 1 set_tool 1\n"
-                        "client 1 set_opacity 128\nclient 1 set_color 10 20 30\nclient 1 stroke_begin\n";
+    std::string block =
+        "client 1 set_generic_brush 0 10 2 0.5 1 0 \nclient 1 set_tool 1\n"
+        "client 1 set_opacity 128\nclient 1 set_color 10 20 30\nclient 1 stroke_begin\n";
     for (int i = 0; i < points; ++i)
-        block += "client 1 dab " + std::to_string(i * 16) + " " + std::to_string(100 + i % 1800) + " " +
-                 std::to_string(100 + (i * 7) % 1800) + "\n";
+        block += "client 1 dab " + std::to_string(i * 16) + " " + std::to_string(100 + i % 1800) +
+                 " " + std::to_string(100 + (i * 7) % 1800) + "\n";
     return block + "client 1 stroke_end\n";
 }
 
@@ -35,7 +36,8 @@ void BM_ReceiveStrokeBlock(benchmark::State& state)
     const std::string block = relayed_block(static_cast<int>(state.range(0)));
     for (auto _ : state)
         client.receive(block.data(), block.size());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(block.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(block.size()));
     client_painters.clear();
     delete canvas;
     canvas = nullptr;

@@ -15,7 +15,8 @@ void BM_GenerateBrushMask(benchmark::State& state)
     const float aspect = static_cast<float>(state.range(2));
     int width = 0;
     for (auto _ : state) {
-        std::unique_ptr<GrayscaleBuffer> mask(generate_brush_mask(0, spikes, radius, 0.5f, aspect, 30.0f));
+        std::unique_ptr<GrayscaleBuffer> mask(
+            generate_brush_mask(0, spikes, radius, 0.5f, aspect, 30.0f));
         benchmark::DoNotOptimize(mask->data[0]);
         width = mask->width;
     }
@@ -35,14 +36,15 @@ void BM_GenerateLargestMasks(benchmark::State& state)
         float radius, aspect;
     };
     const Params cases[] = {
-        {0, 1, 1000.0f, 0.5f},    // 4001 x 2001, every row computed
+        {0, 1, 1000.0f, 0.5f},   // 4001 x 2001, every row computed
         {0, 3, 1000.0f, 0.71f},  // 3455 x 3455, near the work bound with three spikes
         {0, 359, 300.0f, 1.0f},  // 851 x 851, near the bound with the most odd spikes
         {0, 360, 300.0f, 1.0f},
     };
     const Params& p = cases[state.range(0)];
     for (auto _ : state) {
-        std::unique_ptr<GrayscaleBuffer> mask(generate_brush_mask(p.shape, p.spikes, p.radius, 0.5f, p.aspect, 10.0f));
+        std::unique_ptr<GrayscaleBuffer> mask(
+            generate_brush_mask(p.shape, p.spikes, p.radius, 0.5f, p.aspect, 10.0f));
         if (!mask) {
             state.SkipWithError("refused");
             break;

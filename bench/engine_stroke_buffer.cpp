@@ -40,10 +40,15 @@ void BM_RenderPaintbrushStroke(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.coverage_buffer().data[1024 * kCanvas + 1024]);
         benchmark::ClobberMemory();
     }
-    state.counters["stamps"] = static_cast<double>(interpolate_stroke(stroke, brush.spacing()).size());
+    state.counters["stamps"] =
+        static_cast<double>(interpolate_stroke(stroke, brush.spacing()).size());
     state.counters["mask_width"] = brush.mask()->width;
 }
-BENCHMARK(BM_RenderPaintbrushStroke)->ArgName("radius")->Arg(10)->Arg(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPaintbrushStroke)
+    ->ArgName("radius")
+    ->Arg(10)
+    ->Arg(48)
+    ->Unit(benchmark::kMillisecond);
 
 // Arg: bits per pixel of the destination (24: a canvas surface, 32: the display).
 // Coverage takes every value, so no pixel is skipped. Each iteration also copies
@@ -52,8 +57,8 @@ void BM_Composite(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     SurfacePtr dst(depth == 24 ? create_surface(kCanvas, kCanvas)
-                               : SDL_CreateRGBSurface(0, kCanvas, kCanvas, 32, 0x00ff0000, 0x0000ff00,
-                                                      0x000000ff, 0));
+                               : SDL_CreateRGBSurface(0, kCanvas, kCanvas, 32, 0x00ff0000,
+                                                      0x0000ff00, 0x000000ff, 0));
     if (depth == 32)
         screen = dst.get();
     std::memset(dst->pixels, 0xc0, static_cast<size_t>(dst->pitch) * kCanvas);
@@ -66,7 +71,8 @@ void BM_Composite(benchmark::State& state)
     GrayscaleBuffer pattern(kCanvas, kCanvas, 0);
     for (int i = 0; i < kCanvas * kCanvas; ++i)
         pattern.data[i] = static_cast<uint8_t>((i * 7 + i / kCanvas * 13) | 1);
-    const_cast<GrayscaleBuffer&>(buffer.coverage_buffer()).blend(pattern, 0, 0, GrayscaleBuffer::COPY);
+    const_cast<GrayscaleBuffer&>(buffer.coverage_buffer())
+        .blend(pattern, 0, 0, GrayscaleBuffer::COPY);
 
     const size_t bytes = static_cast<size_t>(kCanvas) * kCanvas * (depth / 8);
     std::vector<unsigned char> from(bytes, 1);
@@ -94,7 +100,12 @@ void BM_Composite(benchmark::State& state)
     state.counters["ratio_to_memcpy"] = composite_s / memcpy_s;
     screen = nullptr;
 }
-BENCHMARK(BM_Composite)->ArgName("bpp")->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Composite)
+    ->ArgName("bpp")
+    ->Arg(24)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

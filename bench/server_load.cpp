@@ -59,12 +59,14 @@ struct Figures {
 };
 std::map<Target, std::map<int, Figures>> results;
 
-int64_t now_ns() {
+int64_t now_ns()
+{
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
 }
 
-sockaddr_in loopback(int port) {
+sockaddr_in loopback(int port)
+{
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -72,12 +74,15 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-bool send_all(int fd, const std::string& bytes) {
+bool send_all(int fd, const std::string& bytes)
+{
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         sent += static_cast<std::size_t>(n);
     }
     return true;
@@ -86,16 +91,19 @@ bool send_all(int fd, const std::string& bytes) {
 // The real tintwell-server, run in a scratch folder with its output in a file.
 class ServerProcess {
 public:
-    ServerProcess() {
+    ServerProcess()
+    {
         char pattern[] = "/tmp/tintwell-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("mkdtemp failed");
         dir_ = pattern;
         mkdir((dir_ + "/images").c_str(), 0755);
         mkdir((dir_ + "/sessions").c_str(), 0755);
         port_ = test_support::free_loopback_port();
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0) _exit(127);
+            if (chdir(dir_.c_str()) != 0)
+                _exit(127);
             int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(out, 2);
@@ -105,7 +113,8 @@ public:
             _exit(127);
         }
     }
-    ~ServerProcess() {
+    ~ServerProcess()
+    {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -129,7 +138,8 @@ private:
 // for switching between the relay and the clients.
 class MinimalRelay {
 public:
-    MinimalRelay() {
+    MinimalRelay()
+    {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -152,7 +162,8 @@ public:
         }
         close(listener_);
     }
-    ~MinimalRelay() {
+    ~MinimalRelay()
+    {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -168,13 +179,16 @@ private:
         std::string line;
     };
 
-    void run() {
+    void run()
+    {
         char buffer[kRelayReadBytes];
         std::vector<pollfd> polled;
         for (;;) {
             polled.assign(1, pollfd{listener_, POLLIN, 0});
-            for (const Peer& peer : peers_) polled.push_back(pollfd{peer.fd, POLLIN, 0});
-            if (poll(polled.data(), polled.size(), 100) <= 0) continue;
+            for (const Peer& peer : peers_)
+                polled.push_back(pollfd{peer.fd, POLLIN, 0});
+            if (poll(polled.data(), polled.size(), 100) <= 0)
+                continue;
             if (polled[0].revents & POLLIN) {
                 int fd = accept(listener_, nullptr, nullptr);
                 if (fd >= 0) {
@@ -184,7 +198,8 @@ private:
                 }
             }
             for (std::size_t i = 1; i < polled.size(); ++i) {
-                if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
                 Peer& peer = peers_[i - 1];
                 ssize_t n = recv(peer.fd, buffer, sizeof buffer, 0);
                 if (n <= 0) {
@@ -205,7 +220,8 @@ private:
                         std::string text =
                             "client " + std::to_string(peer.id) + " " + peer.line + "\n";
                         for (const Peer& to : peers_) {
-                            if (to.accepted) send_all(to.fd, text);
+                            if (to.accepted)
+                                send_all(to.fd, text);
                         }
                     }
                     peer.line.clear();
@@ -227,11 +243,14 @@ struct Client {
     int id = 0;
     std::string pending;
 
-    ~Client() {
-        if (fd >= 0) close(fd);
+    ~Client()
+    {
+        if (fd >= 0)
+            close(fd);
     }
 
-    bool connect_to(int port) {
+    bool connect_to(int port)
+    {
         sockaddr_in address = loopback(port);
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
         while (Clock::now() < deadline) {
@@ -249,7 +268,8 @@ struct Client {
     }
 
     // Reads until needle has arrived; consumes everything up to and including it.
-    bool skip_past(const std::string& needle) {
+    bool skip_past(const std::string& needle)
+    {
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
         for (;;) {
             std::string::size_type at = pending.find(needle);
@@ -257,12 +277,15 @@ struct Client {
                 pending.erase(0, at + needle.size());
                 return true;
             }
-            if (Clock::now() >= deadline) return false;
+            if (Clock::now() >= deadline)
+                return false;
             pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
+            if (poll(&p, 1, 100) <= 0)
+                continue;
             char buffer[65536];
             ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             pending.append(buffer, static_cast<std::size_t>(n));
         }
     }
@@ -271,7 +294,8 @@ struct Client {
 // Connects count clients, handshakes them and waits until each is known to be
 // handshaken and all have seen one common line, so that from then on every
 // client must receive exactly what the sender sends.
-std::vector<std::unique_ptr<Client>> join_clients(int port, int count) {
+std::vector<std::unique_ptr<Client>> join_clients(int port, int count)
+{
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Client> client(new Client);
@@ -280,7 +304,8 @@ std::vector<std::unique_ptr<Client>> join_clients(int port, int count) {
             throw std::runtime_error("client cannot join");
         }
         client->id = i + 1;
-        if (!send_all(client->fd, "client_version 1\n")) throw std::runtime_error("send failed");
+        if (!send_all(client->fd, "client_version 1\n"))
+            throw std::runtime_error("send failed");
         clients.push_back(std::move(client));
     }
     for (auto& client : clients) {
@@ -290,14 +315,17 @@ std::vector<std::unique_ptr<Client>> join_clients(int port, int count) {
             throw std::runtime_error("client was not handshaken");
         }
     }
-    if (!send_all(clients[0]->fd, "message sync\n")) throw std::runtime_error("send failed");
+    if (!send_all(clients[0]->fd, "message sync\n"))
+        throw std::runtime_error("send failed");
     for (auto& client : clients) {
-        if (!client->skip_past("client 1 message sync\n")) throw std::runtime_error("no sync");
+        if (!client->skip_past("client 1 message sync\n"))
+            throw std::runtime_error("no sync");
     }
     return clients;
 }
 
-std::string stroke_block(int block, int* sequence) {
+std::string stroke_block(int block, int* sequence)
+{
     std::string text =
         "set_generic_brush 0 10 2 0.5 1 0 \nset_tool 1\nset_opacity 128\nset_color " +
         std::to_string(block % 256) + " 0 0\nstroke_begin\n";
@@ -316,16 +344,17 @@ struct Iteration {
 // Sends kBlocksPerIteration blocks from client 1 on a thread of its own while
 // this thread reads every client and compares the bytes with what must come.
 Iteration run_iteration(std::vector<std::unique_ptr<Client>>& clients, int* sequence,
-                        std::vector<double>* latencies_us) {
+                        std::vector<double>* latencies_us)
+{
     std::vector<std::string> blocks;
     std::string expected;
-    std::vector<std::size_t> line_ends;   // offsets in expected just past each line feed
+    std::vector<std::size_t> line_ends;  // offsets in expected just past each line feed
     std::vector<int> line_block;
     for (int b = 0; b < kBlocksPerIteration; ++b) {
         blocks.push_back(stroke_block(b, sequence));
         std::string::size_type start = 0;
-        for (std::string::size_type end; (end = blocks.back().find('\n', start)) != std::string::npos;
-             start = end + 1) {
+        for (std::string::size_type end;
+             (end = blocks.back().find('\n', start)) != std::string::npos; start = end + 1) {
             expected += "client 1 " + blocks.back().substr(start, end + 1 - start);
             line_ends.push_back(expected.size());
             line_block.push_back(b);
@@ -350,7 +379,8 @@ Iteration run_iteration(std::vector<std::unique_ptr<Client>>& clients, int* sequ
     std::size_t next_line = 0;
     std::size_t done = 0;
     std::vector<pollfd> polled;
-    for (auto& client : clients) polled.push_back(pollfd{client->fd, POLLIN, 0});
+    for (auto& client : clients)
+        polled.push_back(pollfd{client->fd, POLLIN, 0});
     std::vector<char> buffer(1 << 16);
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
     while (done < clients.size() && result.error.empty()) {
@@ -358,9 +388,11 @@ Iteration run_iteration(std::vector<std::unique_ptr<Client>>& clients, int* sequ
             result.error = "timed out or send failed";
             break;
         }
-        if (poll(polled.data(), polled.size(), 100) <= 0) continue;
+        if (poll(polled.data(), polled.size(), 100) <= 0)
+            continue;
         for (std::size_t i = 0; i < clients.size(); ++i) {
-            if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
             ssize_t n = recv(clients[i]->fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) {
                 result.error = "connection lost";
@@ -373,8 +405,10 @@ Iteration run_iteration(std::vector<std::unique_ptr<Client>>& clients, int* sequ
                 break;
             }
             offset[i] += count;
-            if (offset[i] == expected.size()) ++done;
-            if (i != 0) continue;
+            if (offset[i] == expected.size())
+                ++done;
+            if (i != 0)
+                continue;
             int64_t arrived = now_ns();
             for (; next_line < line_ends.size() && line_ends[next_line] <= offset[0]; ++next_line) {
                 int64_t sent = sent_at[line_block[next_line]].load(std::memory_order_acquire);
@@ -387,14 +421,18 @@ Iteration run_iteration(std::vector<std::unique_ptr<Client>>& clients, int* sequ
     return result;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
     std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
     return values[at];
 }
 
-void BM_Relay(benchmark::State& state, Target target) {
+void BM_Relay(benchmark::State& state, Target target)
+{
     int count = static_cast<int>(state.range(0));
     std::unique_ptr<ServerProcess> server;
     std::unique_ptr<MinimalRelay> relay;
@@ -428,7 +466,8 @@ void BM_Relay(benchmark::State& state, Target target) {
         seconds += iteration.seconds;
         lines += static_cast<std::size_t>(kBlocksPerIteration) * (kDabsPerBlock + 6);
     }
-    if (seconds <= 0) return;
+    if (seconds <= 0)
+        return;
     Figures figures;
     figures.lines_per_second = static_cast<double>(lines) / seconds;
     figures.p50_us = percentile(latencies_us, 0.50);
@@ -440,7 +479,8 @@ void BM_Relay(benchmark::State& state, Target target) {
     state.counters["p99_us"] = figures.p99_us;
 }
 
-void register_benchmarks() {
+void register_benchmarks()
+{
     for (Target target : {Target::server, Target::minimal_relay}) {
         const char* name = target == Target::server ? "tintwell_server" : "minimal_relay";
         benchmark::RegisterBenchmark(name, BM_Relay, target)
@@ -453,19 +493,21 @@ void register_benchmarks() {
     }
 }
 
-void print_ratios() {
+void print_ratios()
+{
     std::printf("\nclients  server lines/s each  relay lines/s each  ratio  "
                 "server p50/p99 us  relay p50/p99 us\n");
     for (const auto& entry : results[Target::server]) {
         int count = entry.first;
         const Figures& server = entry.second;
         auto relay_entry = results[Target::minimal_relay].find(count);
-        if (relay_entry == results[Target::minimal_relay].end()) continue;
+        if (relay_entry == results[Target::minimal_relay].end())
+            continue;
         const Figures& relay = relay_entry->second;
         std::printf("%7d  %19.0f  %18.0f  %5.2f  %8.0f/%-8.0f  %7.0f/%-8.0f\n", count,
                     server.lines_per_second, relay.lines_per_second,
-                    server.lines_per_second / relay.lines_per_second, server.p50_us,
-                    server.p99_us, relay.p50_us, relay.p99_us);
+                    server.lines_per_second / relay.lines_per_second, server.p50_us, server.p99_us,
+                    relay.p50_us, relay.p99_us);
     }
     std::printf("every client received every line, byte for byte and in order, "
                 "unless a benchmark above reports an error\n");
@@ -473,11 +515,13 @@ void print_ratios() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     signal(SIGPIPE, SIG_IGN);
     register_benchmarks();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     print_ratios();

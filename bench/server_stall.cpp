@@ -42,7 +42,8 @@ const int kStallMs = 1500;
 const std::size_t kMaxLines = 200000;
 
 // receive_buffer 0 keeps the system's default.
-int connect_to(int port, int receive_buffer) {
+int connect_to(int port, int receive_buffer)
+{
     for (int tries = 0; tries < 200; ++tries) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (receive_buffer > 0) {
@@ -52,29 +53,35 @@ int connect_to(int port, int receive_buffer) {
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
         close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
 }
 
-bool send_text(int fd, const std::string& text) {
+bool send_text(int fd, const std::string& text)
+{
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
 // Reads into buffer until it holds needle or timeout_ms pass.
-bool read_until(int fd, std::string& buffer, const std::string& needle, int timeout_ms) {
+bool read_until(int fd, std::string& buffer, const std::string& needle, int timeout_ms)
+{
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     char chunk[65536];
     while (buffer.find(needle) == std::string::npos) {
         int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-        if (left <= 0) return false;
+        if (left <= 0)
+            return false;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, left) <= 0) return false;
+        if (poll(&p, 1, left) <= 0)
+            return false;
         ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
     return true;
@@ -85,9 +92,11 @@ struct Server {
     std::string dir;
     int port = 0;
 
-    bool start() {
+    bool start()
+    {
         char pattern[] = "/tmp/tintwell-stall-XXXXXX";
-        if (!mkdtemp(pattern)) return false;
+        if (!mkdtemp(pattern))
+            return false;
         dir = pattern;
         mkdir((dir + "/images").c_str(), 0755);
         mkdir((dir + "/sessions").c_str(), 0755);
@@ -100,31 +109,38 @@ struct Server {
         pid_t child = -1;
         // The server writes relative to its working folder: start it there.
         char here[4096];
-        if (!getcwd(here, sizeof here) || chdir(dir.c_str()) != 0) return false;
+        if (!getcwd(here, sizeof here) || chdir(dir.c_str()) != 0)
+            return false;
         int spawned = posix_spawn(&child, TINTWELL_SERVER_PATH, &actions, nullptr, argv, environ);
-        if (chdir(here) != 0) return false;
+        if (chdir(here) != 0)
+            return false;
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return false;
+        if (spawned != 0)
+            return false;
         pid = child;
         return true;
     }
 
-    ~Server() {
+    ~Server()
+    {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         if (!dir.empty()) {
             std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
+            if (std::system(command.c_str()) != 0)
+                std::perror("rm");
         }
     }
 };
 
 // Joins and waits for the greeting; the greeting is removed from buffer.
-int join(int port, int receive_buffer, std::string& buffer) {
+int join(int port, int receive_buffer, std::string& buffer)
+{
     int fd = connect_to(port, receive_buffer);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     if (!send_text(fd, "client_version 1\n") || !read_until(fd, buffer, "your_id ", 5000) ||
         !read_until(fd, buffer, "\n", 5000)) {
         close(fd);
@@ -134,7 +150,8 @@ int join(int port, int receive_buffer, std::string& buffer) {
     return fd;
 }
 
-void measure_stall(benchmark::State& state) {
+void measure_stall(benchmark::State& state)
+{
     const int receive_buffer = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Server server;
@@ -156,10 +173,11 @@ void measure_stall(benchmark::State& state) {
         std::string last_echo;
         for (; lines < kMaxLines; ++lines) {
             std::string number = std::to_string(lines);
-            std::string line = "message " + number + " " +
-                               std::string(kLineBytes - 10 - number.size(), 'x');
+            std::string line =
+                "message " + number + " " + std::string(kLineBytes - 10 - number.size(), 'x');
             std::string echo = "client 2 " + line + "\n";
-            if (!send_text(chat, line + "\n")) break;
+            if (!send_text(chat, line + "\n"))
+                break;
             if (!read_until(chat, chat_bytes, echo, kStallMs)) {
                 last_echo = echo;
                 break;
@@ -179,12 +197,14 @@ void measure_stall(benchmark::State& state) {
             char chunk[65536];
             for (;;) {
                 pollfd p{stalled, POLLIN, 0};
-                if (poll(&p, 1, 2000) <= 0 || recv(stalled, chunk, sizeof chunk, 0) <= 0) return;
+                if (poll(&p, 1, 2000) <= 0 || recv(stalled, chunk, sizeof chunk, 0) <= 0)
+                    return;
             }
         });
         const Clock::time_point resumed = Clock::now();
         bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 10000);
-        state.counters["resume_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - resumed).count();
+        state.counters["resume_ms"] =
+            std::chrono::duration<double, std::milli>(Clock::now() - resumed).count();
         state.counters["lost_lines"] = echoed ? 0.0 : 1.0;
         close(newcomer);
         close(chat);
@@ -196,6 +216,11 @@ void measure_stall(benchmark::State& state) {
 }  // namespace
 
 // The stalled client's receive buffer: the system default, then set small.
-BENCHMARK(measure_stall)->Arg(0)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(measure_stall)
+    ->Arg(0)
+    ->Arg(4096)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -13,7 +13,8 @@ constexpr int kCheckerGrey = 128;
 }  // namespace
 
 AlphaPicker::AlphaPicker(const Rect& rect)
-    : Widget(rect), surface(create_surface(rect.width(), rect.height())), grabbed(false), marker_x(0)
+    : Widget(rect), surface(create_surface(rect.width(), rect.height())), grabbed(false),
+      marker_x(0)
 {
     FATAL_ASSERT(local_brush != nullptr);
     // Until the first press the marker shows the brush's opacity.

@@ -6,8 +6,7 @@
 
 BrushWidget::BrushWidget(const Rect& rect)
     : Widget(rect), surface(create_surface(rect.width(), rect.height()))
-{
-}
+{}
 
 void BrushWidget::set_mask(const GrayscaleBuffer& mask)
 {

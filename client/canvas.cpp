@@ -74,8 +74,7 @@ void report_write_failure(const std::string& file)
 Canvas::Canvas(int width, int height)
     : surface(create_surface(width, height)),
       stroke_buffer(std::make_unique<StrokeBuffer>(width, height))
-{
-}
+{}
 
 Canvas::~Canvas()
 {
@@ -177,8 +176,7 @@ void Canvas::draw(SDL_Surface* dst, const Rect& screen_rect, int origin_x, int o
     SDL_Rect source = {static_cast<Sint16>(screen_rect.left - origin_x),
                        static_cast<Sint16>(screen_rect.top - origin_y), static_cast<Uint16>(w),
                        static_cast<Uint16>(h)};
-    const SDL_Rect whole = {0, 0, static_cast<Uint16>(surface->w),
-                            static_cast<Uint16>(surface->h)};
+    const SDL_Rect whole = {0, 0, static_cast<Uint16>(surface->w), static_cast<Uint16>(surface->h)};
     intersect_sdl_rect(source, whole);
     SDL_BlitSurface(surface, &source, dst, &destination);
 }

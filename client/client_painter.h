@@ -35,8 +35,8 @@ public:
     void set_brush(const std::string& file);
     // A generated brush again, with a new mask; hostile parameters leave the
     // brush without a mask, and its strokes are skipped until a valid one.
-    void set_generic_brush(int shape, int spikes, float radius, float hardness,
-                           float aspect_ratio, float angle);
+    void set_generic_brush(int shape, int spikes, float radius, float hardness, float aspect_ratio,
+                           float angle);
 
     // Drops an open stroke and opens a new empty one.
     void stroke_begin();

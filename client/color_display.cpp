@@ -8,8 +8,7 @@
 
 ColorDisplay::ColorDisplay(const Rect& rect)
     : Widget(rect), foreground(255, 0, 255), background(100, 100, 0)
-{
-}
+{}
 
 void ColorDisplay::set_color(const Color& color)
 {
@@ -56,7 +55,9 @@ void ColorDisplay::draw(SDL_Surface* screen)
     SDL_Rect upper_border = to_sdl_rect(left, top, w, h);
     SDL_FillRect(screen, &upper_border, grey);
     SDL_Rect lower = to_sdl_rect(left + w3 + 1, top + h3 + 1, w - 2, h - 2);
-    SDL_FillRect(screen, &lower, SDL_MapRGB(screen->format, background.r, background.g, background.b));
+    SDL_FillRect(screen, &lower,
+                 SDL_MapRGB(screen->format, background.r, background.g, background.b));
     SDL_Rect upper = to_sdl_rect(left + 1, top + 1, w - 2, h - 2);
-    SDL_FillRect(screen, &upper, SDL_MapRGB(screen->format, foreground.r, foreground.g, foreground.b));
+    SDL_FillRect(screen, &upper,
+                 SDL_MapRGB(screen->format, foreground.r, foreground.g, foreground.b));
 }

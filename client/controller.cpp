@@ -60,27 +60,17 @@ void require_panel_display_size(int width, int height)
 {
     if (width >= kMinPanelDisplayWidth && height >= kMinPanelDisplayHeight)
         return;
-    std::cout << "Display " << width << "x" << height << " is too small for the panel, it needs at least "
-              << kMinPanelDisplayWidth << "x" << kMinPanelDisplayHeight << std::endl;
+    std::cout << "Display " << width << "x" << height
+              << " is too small for the panel, it needs at least " << kMinPanelDisplayWidth << "x"
+              << kMinPanelDisplayHeight << std::endl;
     std::exit(1);
 }
 
 Controller::Controller()
-    : saturation_value_picker(nullptr),
-      hue_picker(nullptr),
-      alpha_picker(nullptr),
-      color_display(nullptr),
-      brush_widget(nullptr),
-      text_view(nullptr),
-      radius_slider(nullptr),
-      spikes_slider(nullptr),
-      hardness_slider(nullptr),
-      aspect_ratio_slider(nullptr),
-      angle_slider(nullptr),
-      hue(0),
-      tint(0),
-      shade(0),
-      airbrush_icon(nullptr),
+    : saturation_value_picker(nullptr), hue_picker(nullptr), alpha_picker(nullptr),
+      color_display(nullptr), brush_widget(nullptr), text_view(nullptr), radius_slider(nullptr),
+      spikes_slider(nullptr), hardness_slider(nullptr), aspect_ratio_slider(nullptr),
+      angle_slider(nullptr), hue(0), tint(0), shade(0), airbrush_icon(nullptr),
       paintbrush_icon(nullptr)
 {
     const int w = screen->w;
@@ -89,7 +79,8 @@ Controller::Controller()
     // A missing icon leaves its button without one.
     airbrush_icon.reset(IMG_Load(kAirbrushIcon));
     airbrush_callback.reset(new ToolButtonCallback(kAirbrushTool));
-    widget_manager->add(new Button(airbrush_icon.get(), Rect(2, 2, 36, 36), airbrush_callback.get()));
+    widget_manager->add(
+        new Button(airbrush_icon.get(), Rect(2, 2, 36, 36), airbrush_callback.get()));
     paintbrush_icon.reset(IMG_Load(kPaintbrushIcon));
     paintbrush_callback.reset(new ToolButtonCallback(kPaintbrushTool));
     widget_manager->add(
@@ -108,8 +99,10 @@ Controller::Controller()
     widget_manager->add(alpha_picker);
     widget_manager->add(color_display);
 
-    radius_slider = new SliderWidget(kRadiusMin, kRadiusMax, slider_rect(w, 0), new RadiusCallback());
-    spikes_slider = new SliderWidget(kSpikesMin, kSpikesMax, slider_rect(w, 1), new SpikeCallback());
+    radius_slider =
+        new SliderWidget(kRadiusMin, kRadiusMax, slider_rect(w, 0), new RadiusCallback());
+    spikes_slider =
+        new SliderWidget(kSpikesMin, kSpikesMax, slider_rect(w, 1), new SpikeCallback());
     hardness_slider =
         new SliderWidget(kHardnessMin, kHardnessMax, slider_rect(w, 2), new HardnessCallback());
     aspect_ratio_slider = new SliderWidget(kAspectRatioMin, kAspectRatioMax, slider_rect(w, 3),

@@ -4,8 +4,8 @@
 // (start-up itself, tests) must not reach through it.
 #pragma once
 
-#include "engine/display.h"          // SDL_Surface* screen
-#include "widget/widget_manager.h"   // WidgetManager* widget_manager
+#include "engine/display.h"         // SDL_Surface* screen
+#include "widget/widget_manager.h"  // WidgetManager* widget_manager
 
 class ScreenBuffer;
 class Canvas;

@@ -6,7 +6,8 @@
 #include "widget/sdl_rect.h"
 
 HuePicker::HuePicker(const Rect& rect)
-    : Widget(rect), surface(create_surface(rect.width(), rect.height())), grabbed(false), marker_x(0)
+    : Widget(rect), surface(create_surface(rect.width(), rect.height())), grabbed(false),
+      marker_x(0)
 {
     SDL_Surface* s = surface.get();
     const int width = s->w;

@@ -49,7 +49,8 @@ struct StartupSettings {
     int non_options_seen = 0;
 };
 
-void register_options(CommandLine& options) {
+void register_options(CommandLine& options)
+{
     options.add_usage("[OPTIONS] HOSTNAME PORT");
     options.add_group("Display:");
     options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT",
@@ -65,7 +66,8 @@ void register_options(CommandLine& options) {
 // "WIDTHxHEIGHT" into width and height, confirmed with the "Geometry: " line.
 // A size below one pixel is refused like a malformed one: no window or canvas
 // can be made from it.
-void read_size(const std::string& argument, const char* error, int& width, int& height) {
+void read_size(const std::string& argument, const char* error, int& width, int& height)
+{
     int w = 0;
     int h = 0;
     if (std::sscanf(argument.c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1) {
@@ -78,7 +80,8 @@ void read_size(const std::string& argument, const char* error, int& width, int& 
 
 // Applies every result in command-line order. False when the help was printed
 // and the client must stop without starting SDL.
-bool read_command_line(int argc, char** argv, StartupSettings& settings) {
+bool read_command_line(int argc, char** argv, StartupSettings& settings)
+{
     CommandLine options;
     register_options(options);
     options.parse(argc, argv);
@@ -123,7 +126,8 @@ bool read_command_line(int argc, char** argv, StartupSettings& settings) {
 }
 
 // Registered right after each succeeds, so at exit SDL_net goes before SDL.
-void start_sdl() {
+void start_sdl()
+{
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
         std::printf("SDL_Init: %s\n", SDL_GetError());
         std::exit(1);
@@ -136,15 +140,17 @@ void start_sdl() {
     std::atexit(SDLNet_Quit);
 }
 
-void open_window(const StartupSettings& settings) {
+void open_window(const StartupSettings& settings)
+{
     if (settings.window_width > kMaxWindowSide || settings.window_height > kMaxWindowSide) {
         std::printf("SDL_SetVideoMode: Width or height is too large\n");
         std::exit(1);
     }
     Uint32 flags = SDL_HWSURFACE;
-    if (settings.fullscreen) flags |= SDL_FULLSCREEN;
-    screen = SDL_SetVideoMode(settings.window_width, settings.window_height,
-                              kDisplayBitsPerPixel, flags);
+    if (settings.fullscreen)
+        flags |= SDL_FULLSCREEN;
+    screen = SDL_SetVideoMode(settings.window_width, settings.window_height, kDisplayBitsPerPixel,
+                              flags);
     if (screen == nullptr) {
         // Nothing can run without a display surface.
         std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
@@ -156,7 +162,8 @@ void open_window(const StartupSettings& settings) {
 // The single objects, each stored in its global once its constructor has
 // returned, in the order their users rely on: the canvas marks the view
 // dirty, the panel reads the brush and the canvas.
-void create_painting_objects(const StartupSettings& settings) {
+void create_painting_objects(const StartupSettings& settings)
+{
     const int w = screen->w;
     const int h = screen->h;
     screen_buffer = new ScreenBuffer(Rect(38, 2, w - 150, h - 58));
@@ -168,7 +175,8 @@ void create_painting_objects(const StartupSettings& settings) {
     network_client = new NetworkClient();
 }
 
-void create_widgets(const StartupSettings& settings) {
+void create_widgets(const StartupSettings& settings)
+{
     const int w = screen->w;
     const int h = screen->h;
     widget_manager = new WidgetManager();
@@ -186,7 +194,8 @@ void create_widgets(const StartupSettings& settings) {
     widget_manager->add(horizontal_scrollbar);
 }
 
-[[noreturn]] void main_loop() {
+[[noreturn]] void main_loop()
+{
     for (;;) {
         handle_events();
         network_client->poll();
@@ -197,10 +206,12 @@ void create_widgets(const StartupSettings& settings) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     try {
         StartupSettings settings;
-        if (!read_command_line(argc, argv, settings)) return 0;
+        if (!read_command_line(argc, argv, settings))
+            return 0;
         start_sdl();
         open_window(settings);
         require_panel_display_size(screen->w, screen->h);

@@ -1,6 +1,7 @@
 #include "client/make_rect.h"
 
-SDL_Rect* make_rect(Sint16 x, Sint16 y, Uint16 w, Uint16 h) {
+SDL_Rect* make_rect(Sint16 x, Sint16 y, Uint16 w, Uint16 h)
+{
     static SDL_Rect rect;
     rect.x = x;
     rect.y = y;

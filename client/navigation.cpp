@@ -14,8 +14,7 @@ const int left_button = 1;
 
 Navigation::Navigation(const Rect& rect)
     : Widget(rect), thumbnail(create_surface(rect.width(), rect.height())), dragging(false)
-{
-}
+{}
 
 Navigation::~Navigation() {}
 

@@ -88,7 +88,8 @@ bool run_relayed(const Words& words)
 {
     ClientPainter& painter = painter_for(read_int(words[1]));
     for (const RelayedCommand& command : kRelayedCommands) {
-        const bool count_fits = command.words == 0 ? words.size() >= 3 : words.size() == command.words;
+        const bool count_fits =
+            command.words == 0 ? words.size() >= 3 : words.size() == command.words;
         if (words[2] == command.name && count_fits) {
             command.run(painter, words);
             return true;
@@ -181,7 +182,8 @@ void NetworkClient::receive(const char* bytes, size_t count)
     const char* p = bytes;
     const char* const end = bytes + count;
     while (p < end) {
-        const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* feed =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const size_t length = static_cast<size_t>((feed ? feed : end) - p);
         if (!discarding) {
             if (line_buffer.size() + length > kMaxReceivedLineBytes) {

@@ -6,8 +6,8 @@
 
 #include <iostream>
 
-void start_network(NetworkClient& client, const std::string& program_name,
-                   const std::string& host, const std::string& port)
+void start_network(NetworkClient& client, const std::string& program_name, const std::string& host,
+                   const std::string& port)
 {
     if (host.empty() || port.empty()) {
         std::cout << "# use '" << program_name << " HOSTNAME PORT' to connect a networking session"

@@ -12,5 +12,5 @@
 // mode". Otherwise p = atoi(port): "Connecting to: <host>:<p>", connect to
 // the low 16 bits of p (a failure ends the client), and the caption
 // "Tintwell - online: <host>:<p>".
-void start_network(NetworkClient& client, const std::string& program_name,
-                   const std::string& host, const std::string& port);
+void start_network(NetworkClient& client, const std::string& program_name, const std::string& host,
+                   const std::string& port);

@@ -14,14 +14,9 @@ constexpr int kStartMarker = 64;
 }  // namespace
 
 SaturationValuePicker::SaturationValuePicker(const Rect& rect)
-    : Widget(rect),
-      hue_color(0, 0, 0),
-      surface(create_surface(rect.width(), rect.height())),
-      grabbed(false),
-      marker_x(kStartMarker),
-      marker_y(kStartMarker)
-{
-}
+    : Widget(rect), hue_color(0, 0, 0), surface(create_surface(rect.width(), rect.height())),
+      grabbed(false), marker_x(kStartMarker), marker_y(kStartMarker)
+{}
 
 void SaturationValuePicker::set_hue_color(const Color& color)
 {

@@ -26,8 +26,10 @@ void draw_checkerboard(SDL_Surface* screen, const Rect& view)
     for (int y = view.top; y < view.bottom; y += checker_size) {
         for (int x = view.left; x < view.right; x += checker_size) {
             SDL_Rect square = {static_cast<Sint16>(x), static_cast<Sint16>(y),
-                               static_cast<Uint16>(checker_size), static_cast<Uint16>(checker_size)};
-            SDL_FillRect(screen, &square, (y / checker_size) % 2 == (x / checker_size) % 2 ? dark : light);
+                               static_cast<Uint16>(checker_size),
+                               static_cast<Uint16>(checker_size)};
+            SDL_FillRect(screen, &square,
+                         (y / checker_size) % 2 == (x / checker_size) % 2 ? dark : light);
         }
     }
 }
@@ -135,7 +137,8 @@ void ScreenBuffer::draw(SDL_Surface* screen)
 {
     const int ox = rect.left + scroll_x;
     const int oy = rect.top + scroll_y;
-    Rect d(dirty_rect.left + ox, dirty_rect.top + oy, dirty_rect.right + ox, dirty_rect.bottom + oy);
+    Rect d(dirty_rect.left + ox, dirty_rect.top + oy, dirty_rect.right + ox,
+           dirty_rect.bottom + oy);
     d.intersect(rect);
 
     // The bars stand after the view in the widget list: they show this one pass later.

@@ -16,7 +16,7 @@ struct Point {
 struct ToolEvent {
     int canvas_x;  // view x minus the view's horizontal scroll offset
     int canvas_y;
-    int view_x;    // relative to the view's left edge
+    int view_x;  // relative to the view's left edge
     int view_y;
 };
 

@@ -5,11 +5,20 @@ namespace {
 constexpr Anchor kFirstAnchor = 0;
 constexpr Anchor kLastAnchor = 8;
 
-bool is_anchor(Anchor anchor) { return anchor >= kFirstAnchor && anchor <= kLastAnchor; }
+bool is_anchor(Anchor anchor)
+{
+    return anchor >= kFirstAnchor && anchor <= kLastAnchor;
+}
 
 // Column and row of the anchor: 0 start, 1 middle, 2 end.
-int column_of(Anchor anchor) { return anchor % 3; }
-int row_of(Anchor anchor) { return anchor / 3; }
+int column_of(Anchor anchor)
+{
+    return anchor % 3;
+}
+int row_of(Anchor anchor)
+{
+    return anchor / 3;
+}
 
 }  // namespace
 

@@ -13,14 +13,8 @@ GrayscaleBuffer* BrushShape::generate() const
 }
 
 Brush::Brush()
-    : tool(1),
-      image_file(),
-      shape(),
-      image_surface(nullptr),
-      mask_buffer(nullptr),
-      color(0, 0, 0),
-      opacity(128),
-      spacing_factor(1.0f)
+    : tool(1), image_file(), shape(), image_surface(nullptr), mask_buffer(nullptr), color(0, 0, 0),
+      opacity(128), spacing_factor(1.0f)
 {
     mask_buffer = shape.generate();
 }

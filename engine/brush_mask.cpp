@@ -72,8 +72,8 @@ struct HalfSize {
     double hh;
 };
 
-HalfSize half_size(int shape, int spikes, float radius, double sr, double xx, double yx,
-                   double xy, double yy)
+HalfSize half_size(int shape, int spikes, float radius, double sr, double xx, double yx, double xy,
+                   double yy)
 {
     if (spikes > 2) {
         const float r2 = radius * radius;

@@ -13,9 +13,9 @@ struct Color {
     Color() : r(0), g(0), b(0) {}
     // Keeps the low 8 bits of each argument; no clamping.
     Color(int red, int green, int blue)
-        : r(static_cast<uint8_t>(red)), g(static_cast<uint8_t>(green)), b(static_cast<uint8_t>(blue))
-    {
-    }
+        : r(static_cast<uint8_t>(red)), g(static_cast<uint8_t>(green)),
+          b(static_cast<uint8_t>(blue))
+    {}
 
     // Moves each channel toward white by tint (0..255), then toward black by shade.
     void tint_and_shade(int shade, int tint);
@@ -25,7 +25,10 @@ inline bool operator==(const Color& a, const Color& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
-inline bool operator!=(const Color& a, const Color& b) { return !(a == b); }
+inline bool operator!=(const Color& a, const Color& b)
+{
+    return !(a == b);
+}
 
 struct ColorHSV {
     uint8_t h;

@@ -150,9 +150,13 @@ private:
         for (; x + 16 <= n; x += 16) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + x));
             const __m128i a_lo = _mm_srli_epi16(
-                _mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), opacity_lanes), reciprocal), 7);
+                _mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), opacity_lanes),
+                                reciprocal),
+                7);
             const __m128i a_hi = _mm_srli_epi16(
-                _mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), opacity_lanes), reciprocal), 7);
+                _mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), opacity_lanes),
+                                reciprocal),
+                7);
             const __m128i a = _mm_packus_epi16(a_lo, a_hi);
             const __m128i pairs_lo = _mm_unpacklo_epi8(a, a);
             const __m128i pairs_hi = _mm_unpackhi_epi8(a, a);

@@ -7,6 +7,6 @@ namespace tintwell {
 [[noreturn]] void fatal_assertion_failed(const char* condition, const char* file, int line);
 }
 
-#define FATAL_ASSERT(condition)                                                   \
-    ((condition) ? static_cast<void>(0)                                            \
+#define FATAL_ASSERT(condition)                                                                    \
+    ((condition) ? static_cast<void>(0)                                                            \
                  : ::tintwell::fatal_assertion_failed(#condition, __FILE__, __LINE__))

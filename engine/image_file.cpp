@@ -19,8 +19,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // so JPEG walks the file segment by segment instead.
 constexpr size_t kHeaderBytes = 64;
 
-unsigned be16(const unsigned char* p) { return (unsigned(p[0]) << 8) | p[1]; }
-unsigned le16(const unsigned char* p) { return unsigned(p[0]) | (unsigned(p[1]) << 8); }
+unsigned be16(const unsigned char* p)
+{
+    return (unsigned(p[0]) << 8) | p[1];
+}
+unsigned le16(const unsigned char* p)
+{
+    return unsigned(p[0]) | (unsigned(p[1]) << 8);
+}
 unsigned long be32(const unsigned char* p)
 {
     return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
@@ -28,10 +34,9 @@ unsigned long be32(const unsigned char* p)
 }
 long le32s(const unsigned char* p)
 {
-    const unsigned long u = static_cast<unsigned long>(p[0]) |
-                            (static_cast<unsigned long>(p[1]) << 8) |
-                            (static_cast<unsigned long>(p[2]) << 16) |
-                            (static_cast<unsigned long>(p[3]) << 24);
+    const unsigned long u =
+        static_cast<unsigned long>(p[0]) | (static_cast<unsigned long>(p[1]) << 8) |
+        (static_cast<unsigned long>(p[2]) << 16) | (static_cast<unsigned long>(p[3]) << 24);
     return u >= 0x80000000ul ? static_cast<long>(u) - 0x100000000l : static_cast<long>(u);
 }
 
@@ -68,8 +73,8 @@ ImageHeader jpeg_size(std::FILE* f, long& width, long& height)
         const unsigned len = be16(len_bytes);
         if (len < 2)
             return ImageHeader::MALFORMED;
-        const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-                         marker != 0xcc;
+        const bool sof =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (sof) {
             unsigned char frame[5];
             if (len < 7 || std::fread(frame, 1, 5, f) != 5)

@@ -7,7 +7,10 @@ namespace {
 // Deliberately short of full precision: rotations must match other builds bit for bit.
 constexpr double kRotatePi = 3.14159265;
 
-float at(const Matrix& m, int row, int column) { return m.values[4 * column + row]; }
+float at(const Matrix& m, int row, int column)
+{
+    return m.values[4 * column + row];
+}
 
 }  // namespace
 
@@ -41,7 +44,10 @@ bool Matrix::operator==(const Matrix& other) const
     return true;
 }
 
-bool Matrix::operator!=(const Matrix& other) const { return !(*this == other); }
+bool Matrix::operator!=(const Matrix& other) const
+{
+    return !(*this == other);
+}
 
 Matrix& Matrix::operator=(const Matrix& other)
 {

@@ -25,7 +25,10 @@ inline bool operator==(const Rect& a, const Rect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
+inline bool operator!=(const Rect& a, const Rect& b)
+{
+    return !(a == b);
+}
 
 // In place on a; a width or height that is not positive is stored as 0.
 void intersect_sdl_rect(SDL_Rect& a, const SDL_Rect& b);

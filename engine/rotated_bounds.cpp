@@ -9,7 +9,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Rounds half up. Truncating (int)(v + 0.5) would pull negative offsets one
 // pixel toward the centre, so even a turn by 0 would shrink the rectangle.
-int round_half_up(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int round_half_up(float v)
+{
+    return static_cast<int>(std::floor(v + 0.5f));
+}
 
 Vector2i turn(int px, int py, const Vector2i& center, float degrees)
 {
@@ -17,8 +20,7 @@ Vector2i turn(int px, int py, const Vector2i& center, float degrees)
     float dx = static_cast<float>(static_cast<long long>(px) - center.x);
     float dy = static_cast<float>(static_cast<long long>(py) - center.y);
     float r = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-    float angle = static_cast<float>(
-        std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    float angle = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
     float u = static_cast<float>(static_cast<double>(angle) +
                                  (static_cast<double>(degrees) + 180.0) * kPi / 180.0);
     float c = static_cast<float>(std::cos(static_cast<double>(u)));

@@ -63,8 +63,7 @@ void space_segment(const Dab& p, const Dab& d, float spacing, float& carry, std:
 
 StrokeInterpolator::StrokeInterpolator(float s)
     : spacing(s), carry(0.0f), spaced_dabs(), input_dabs()
-{
-}
+{}
 
 void StrokeInterpolator::add(const Dab& dab)
 {

@@ -26,12 +26,9 @@ void stamp_all(GrayscaleBuffer& coverage, const GrayscaleBuffer& mask,
 }  // namespace
 
 StrokeBuffer::StrokeBuffer(int width, int height)
-    : coverage(new GrayscaleBuffer(width, height, 0)),
-      stroke(new Stroke()),
-      brush(nullptr),
+    : coverage(new GrayscaleBuffer(width, height, 0)), stroke(new Stroke()), brush(nullptr),
       interpolator()
-{
-}
+{}
 
 StrokeBuffer::~StrokeBuffer() = default;
 

@@ -8,7 +8,10 @@ float Vector2::length() const
     return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
 
-void Vector2::normalize() { *this = normalized(); }
+void Vector2::normalize()
+{
+    *this = normalized();
+}
 
 Vector2 Vector2::normalized() const
 {

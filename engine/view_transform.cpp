@@ -17,7 +17,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The view's middle as whole pixels: half a pixel left of or above the exact
 // middle for an odd size.
-float half(int size) { return static_cast<float>(size / 2); }
+float half(int size)
+{
+    return static_cast<float>(size / 2);
+}
 
 }  // namespace
 
@@ -29,7 +32,8 @@ ViewTransform::ViewTransform(int width, int height) : impl(new ViewTransformImpl
     impl->height = height;
 }
 
-ViewTransform::ViewTransform(const ViewTransform& other) : impl(new ViewTransformImpl(*other.impl)) {}
+ViewTransform::ViewTransform(const ViewTransform& other) : impl(new ViewTransformImpl(*other.impl))
+{}
 
 ViewTransform& ViewTransform::operator=(const ViewTransform& other)
 {
@@ -45,8 +49,14 @@ void ViewTransform::set_size(int width, int height)
     impl->height = height;
 }
 
-int ViewTransform::width() const { return impl->width; }
-int ViewTransform::height() const { return impl->height; }
+int ViewTransform::width() const
+{
+    return impl->width;
+}
+int ViewTransform::height() const
+{
+    return impl->height;
+}
 
 void ViewTransform::center_on(const Vector2& canvas_point)
 {
@@ -61,7 +71,10 @@ void ViewTransform::set_zoom(float zoom)
     impl->zoom = zoom;
 }
 
-float ViewTransform::zoom() const { return impl->zoom; }
+float ViewTransform::zoom() const
+{
+    return impl->zoom;
+}
 
 void ViewTransform::zoom_at(const Vector2& screen_point, float new_zoom)
 {
@@ -91,8 +104,14 @@ void ViewTransform::fit(const FloatRect& canvas_rect)
     impl->offset_y = h / (2.0f * zoom) - cy;
 }
 
-void ViewTransform::set_rotation(float degrees) { impl->rotation = degrees; }
-float ViewTransform::rotation() const { return impl->rotation; }
+void ViewTransform::set_rotation(float degrees)
+{
+    impl->rotation = degrees;
+}
+float ViewTransform::rotation() const
+{
+    return impl->rotation;
+}
 
 FloatRect ViewTransform::visible_rect() const
 {
@@ -120,5 +139,6 @@ Vector2 ViewTransform::screen_to_canvas(const Vector2i& screen_point) const
     float dy = static_cast<float>(screen_point.y) - hh;
     float rx = c * dx - n * dy;
     float ry = n * dx + c * dy;
-    return Vector2{(hw + rx) / impl->zoom - impl->offset_x, (hh + ry) / impl->zoom - impl->offset_y};
+    return Vector2{(hw + rx) / impl->zoom - impl->offset_x,
+                   (hh + ry) / impl->zoom - impl->offset_y};
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-template <typename T>
-T take(const uint8_t*& data, std::size_t& size) {
+template <typename T> T take(const uint8_t*& data, std::size_t& size)
+{
     T value{};
     std::size_t count = std::min(sizeof value, size);
     std::memcpy(&value, data, count);
@@ -23,7 +23,8 @@ T take(const uint8_t*& data, std::size_t& size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
     const int shape = take<int32_t>(data, size);
     const int spikes = take<int32_t>(data, size);
     const float radius = take<float>(data, size);
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const float aspect_ratio = take<float>(data, size);
     const float angle = take<float>(data, size);
 
-    GrayscaleBuffer* mask = generate_brush_mask(shape, spikes, radius, hardness, aspect_ratio, angle);
+    GrayscaleBuffer* mask =
+        generate_brush_mask(shape, spikes, radius, hardness, aspect_ratio, angle);
     Brush brush;
     brush.set_mask(mask);
     if (mask) {
@@ -39,11 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             mask->width > kMaxBrushMaskSide || mask->height > kMaxBrushMaskSide) {
             std::abort();
         }
-        if (!(brush.spacing() > 0.0f) || brush.size() < 1) std::abort();
+        if (!(brush.spacing() > 0.0f) || brush.size() < 1)
+            std::abort();
         // Every byte of the mask is readable (ASan checks the reads).
         volatile unsigned sum = 0;
         const std::size_t count = static_cast<std::size_t>(mask->width) * mask->height;
-        for (std::size_t i = 0; i < count; ++i) sum = sum + mask->data[i];
+        for (std::size_t i = 0; i < count; ++i)
+            sum = sum + mask->data[i];
     }
     return 0;
 }

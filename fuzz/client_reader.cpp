@@ -24,16 +24,20 @@ const int kCanvasHeight = 240;
 
 int exits = 0;
 
-void count_exit(int status) {
-    if (status != 1) std::abort();  // the reader ends only with status 1
+void count_exit(int status)
+{
+    if (status != 1)
+        std::abort();  // the reader ends only with status 1
     ++exits;
 }
 
 // A small image brush, "brush.bmp", and a file that is no image, "note.bmp",
 // for set_brush lines to find in the working folder.
-void write_brush_files() {
+void write_brush_files()
+{
     SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 7, 5, 24, 0, 0, 0, 0);
-    if (!image) std::abort();
+    if (!image)
+        std::abort();
     SDL_FillRect(image, nullptr, SDL_MapRGB(image->format, 40, 128, 250));
     SDL_SaveBMP(image, "brush.bmp");
     SDL_FreeSurface(image);
@@ -45,10 +49,12 @@ void write_brush_files() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) std::abort();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        std::abort();
     enter_scratch_dir("client");
     write_brush_files();
     silence_stdout();
@@ -57,7 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
     canvas->clear();
     client_painters.clear();
     NetworkClient reader;
@@ -65,11 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; at < size; at += kReceiveChunkBytes) {
         std::size_t count = std::min<std::size_t>(kReceiveChunkBytes, size - at);
         reader.receive(bytes + at, count);
-        if (reader.pending().size() > kMaxReceivedLineBytes) std::abort();
+        if (reader.pending().size() > kMaxReceivedLineBytes)
+            std::abort();
     }
     for (const auto& entry : client_painters) {
         const Stroke* stroke = entry.second->get_stroke();
-        if (stroke && stroke->size() > kMaxStrokePoints) std::abort();
+        if (stroke && stroke->size() > kMaxStrokePoints)
+            std::abort();
     }
     return 0;
 }

@@ -20,10 +20,12 @@ const std::size_t kMaxArguments = 256;
 // A key outside the byte range, for an option that has only a long name.
 const int kLongOnlyKey = 1000;
 
-void register_options(CommandLine& options) {
+void register_options(CommandLine& options)
+{
     options.add_usage("[OPTIONS] HOSTNAME PORT");
     options.add_group("Display:");
-    options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT", true);
+    options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT",
+                       true);
     options.add_option('c', "canvas", "WIDTHxHEIGHT",
                        "Set the size of the paintable canvas to WIDTHxHEIGHT", true);
     options.add_option('f', "fullscreen", "", "Start the application in fullscreen mode", true);
@@ -37,12 +39,14 @@ void register_options(CommandLine& options) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     silence_stdout();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
     std::vector<std::string> arguments{"tintwell"};
     std::string piece;
     for (std::size_t i = 0; i < size && arguments.size() <= kMaxArguments; ++i) {
@@ -53,15 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             piece += static_cast<char>(data[i]);
         }
     }
-    if (arguments.size() <= kMaxArguments) arguments.push_back(piece);
+    if (arguments.size() <= kMaxArguments)
+        arguments.push_back(piece);
 
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
     argv.push_back(nullptr);
 
     CommandLine options;
     register_options(options);
-    if (size > 0 && data[0] == 'H') options.set_help_indent(static_cast<int>(size % 40) - 5);
+    if (size > 0 && data[0] == 'H')
+        options.set_help_indent(static_cast<int>(size % 40) - 5);
     try {
         options.parse(static_cast<int>(arguments.size()), argv.data());
     } catch (const std::runtime_error&) {
@@ -70,14 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The cursor is cyclic: the second walk sees what the first saw.
     std::vector<std::pair<int, std::string>> walks[2];
     for (auto& walk : walks) {
-        while (options.next()) walk.emplace_back(options.get_key(), options.get_argument());
+        while (options.next())
+            walk.emplace_back(options.get_key(), options.get_argument());
     }
-    if (walks[0] != walks[1]) std::abort();
+    if (walks[0] != walks[1])
+        std::abort();
     try {
         options.get_key();  // the cursor stands after the end
         std::abort();
     } catch (const std::out_of_range&) {
     }
-    if (size > 0 && data[size - 1] == 'P') options.print_help();
+    if (size > 0 && data[size - 1] == 'P')
+        options.print_help();
     return 0;
 }

@@ -13,12 +13,14 @@ namespace {
 
 std::string scratch_path;
 
-void remove_tree(const std::string& path) {
+void remove_tree(const std::string& path)
+{
     DIR* dir = opendir(path.c_str());
     if (dir) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             std::string child = path + "/" + name;
             struct stat info;
             if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -32,13 +34,16 @@ void remove_tree(const std::string& path) {
     rmdir(path.c_str());
 }
 
-void remove_scratch() {
-    if (!scratch_path.empty()) remove_tree(scratch_path);
+void remove_scratch()
+{
+    if (!scratch_path.empty())
+        remove_tree(scratch_path);
 }
 
 }  // namespace
 
-std::string enter_scratch_dir(const char* tag) {
+std::string enter_scratch_dir(const char* tag)
+{
     std::string pattern = std::string("/tmp/tintwell-fuzz-") + tag + "-XXXXXX";
     char* made = mkdtemp(&pattern[0]);
     if (!made || chdir(made) != 0) {
@@ -52,19 +57,24 @@ std::string enter_scratch_dir(const char* tag) {
     return scratch_path;
 }
 
-void empty_scratch_subdir(const char* name) {
+void empty_scratch_subdir(const char* name)
+{
     DIR* dir = opendir(name);
-    if (!dir) return;
+    if (!dir)
+        return;
     while (dirent* entry = readdir(dir)) {
         std::string file = entry->d_name;
-        if (file == "." || file == "..") continue;
+        if (file == "." || file == "..")
+            continue;
         unlink((std::string(name) + "/" + file).c_str());
     }
     closedir(dir);
 }
 
-void silence_stdout() {
-    if (std::getenv("TINTWELL_FUZZ_VERBOSE")) return;
+void silence_stdout()
+{
+    if (std::getenv("TINTWELL_FUZZ_VERBOSE"))
+        return;
     std::fflush(stdout);
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) {

@@ -30,21 +30,27 @@ class FakePeer : public PeerSocket {
 public:
     bool ready() override { return !incoming.empty() || gone; }
 
-    int receive(char* buffer, int capacity) override {
-        if (incoming.empty()) return gone ? 0 : -1;
+    int receive(char* buffer, int capacity) override
+    {
+        if (incoming.empty())
+            return gone ? 0 : -1;
         int count = static_cast<int>(std::min<std::size_t>(incoming.size(), capacity));
         std::memcpy(buffer, incoming.data(), count);
         incoming.erase(0, count);
         return count;
     }
 
-    int send(const char* data, int length) override {
-        if (refuses) return -1;
+    int send(const char* data, int length) override
+    {
+        if (refuses)
+            return -1;
         std::string text(data, length);
         // One whole line per send: the relay, the history replay and "clear"
         // each hand over exactly one line with its line feed.
-        if (text.empty() || text.back() != '\n' || text.find('\n') != text.size() - 1) std::abort();
-        if (text != "clear\n" && text.compare(0, 7, "client ") != 0) std::abort();
+        if (text.empty() || text.back() != '\n' || text.find('\n') != text.size() - 1)
+            std::abort();
+        if (text != "clear\n" && text.compare(0, 7, "client ") != 0)
+            std::abort();
         return length;
     }
 
@@ -63,7 +69,8 @@ struct Slot {
     bool alive() const { return connection() && !connection()->has_failed(); }
 };
 
-Slot connect_new() {
+Slot connect_new()
+{
     auto peer = std::make_unique<FakePeer>();
     Slot slot{clients.size(), peer.get()};
     Uint32 id = static_cast<Uint32>(clients.size() + 1);
@@ -72,11 +79,14 @@ Slot connect_new() {
 }
 
 // Reads until the peer has nothing left, as the server's passes would.
-void drain(const Slot& slot) {
-    while (slot.alive() && slot.peer->ready()) slot.connection()->receive();
+void drain(const Slot& slot)
+{
+    while (slot.alive() && slot.peer->ready())
+        slot.connection()->receive();
 }
 
-void reset_world() {
+void reset_world()
+{
     clients.clear();
     session_history.clear();
     close_session_log();
@@ -86,21 +96,25 @@ void reset_world() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     enter_scratch_dir("server");
     silence_stdout();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
     Slot slots[kConnections];
-    for (Slot& slot : slots) slot = connect_new();
+    for (Slot& slot : slots)
+        slot = connect_new();
     std::size_t current = 0;
     int reconnects = 0;
 
     auto deliver = [&](const uint8_t* begin, const uint8_t* end) {
         Slot& slot = slots[current];
-        if (begin == end || !slot.alive()) return;
+        if (begin == end || !slot.alive())
+            return;
         slot.peer->incoming.append(reinterpret_cast<const char*>(begin), end - begin);
         drain(slot);
     };
@@ -108,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* run = data;
     const uint8_t* const end = data + size;
     for (const uint8_t* p = data; p < end; ++p) {
-        if (*p < 0x01 || *p > 0x05) continue;
+        if (*p < 0x01 || *p > 0x05)
+            continue;
         deliver(run, p);
         run = p + 1;
         if (*p <= 0x03) {
@@ -129,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     remove_failed_clients();
 
     for (const std::string& text : session_history) {
-        if (text.empty() || text.back() != '\n') std::abort();
+        if (text.empty() || text.back() != '\n')
+            std::abort();
     }
     reset_world();
     return 0;

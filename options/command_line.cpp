@@ -4,28 +4,59 @@
 
 CommandLine::CommandLine() : impl(new CommandLineImpl) {}
 
-CommandLine::~CommandLine() { delete impl; }
+CommandLine::~CommandLine()
+{
+    delete impl;
+}
 
-void CommandLine::add_usage(const std::string& text) { impl->add_usage(text); }
+void CommandLine::add_usage(const std::string& text)
+{
+    impl->add_usage(text);
+}
 
-void CommandLine::add_group(const std::string& title) { impl->add_group(title); }
+void CommandLine::add_group(const std::string& title)
+{
+    impl->add_group(title);
+}
 
-void CommandLine::add_text(const std::string& text) { impl->add_text(text); }
+void CommandLine::add_text(const std::string& text)
+{
+    impl->add_text(text);
+}
 
 void CommandLine::add_option(int key, const std::string& long_name,
                              const std::string& argument_name, const std::string& help,
-                             bool visible) {
+                             bool visible)
+{
     impl->add_option(key, long_name, argument_name, help, visible);
 }
 
-void CommandLine::set_help_indent(int width) { impl->help_indent = width; }
+void CommandLine::set_help_indent(int width)
+{
+    impl->help_indent = width;
+}
 
-void CommandLine::parse(int argc, char** argv) { impl->parse(argc, argv); }
+void CommandLine::parse(int argc, char** argv)
+{
+    impl->parse(argc, argv);
+}
 
-bool CommandLine::next() { return impl->next(); }
+bool CommandLine::next()
+{
+    return impl->next();
+}
 
-int CommandLine::get_key() { return impl->get_key(); }
+int CommandLine::get_key()
+{
+    return impl->get_key();
+}
 
-std::string CommandLine::get_argument() { return impl->get_argument(); }
+std::string CommandLine::get_argument()
+{
+    return impl->get_argument();
+}
 
-void CommandLine::print_help() { impl->print_help(); }
+void CommandLine::print_help()
+{
+    impl->print_help();
+}

@@ -21,13 +21,15 @@ const std::size_t kMaxLineBytes = 65536;
 
 // The first words of the lines that are relayed, in the order they are tested.
 const char* const kRelayWords[] = {
-    "dab",     "stroke_begin", "message",   "stroke_end",  "set_brush",
-    "set_generic_brush", "set_color", "set_tool", "set_opacity",
+    "dab",       "stroke_begin", "message",     "stroke_end", "set_brush", "set_generic_brush",
+    "set_color", "set_tool",     "set_opacity",
 };
 
-bool is_relay_word(const std::string& word) {
+bool is_relay_word(const std::string& word)
+{
     for (const char* relay_word : kRelayWords) {
-        if (word == relay_word) return true;
+        if (word == relay_word)
+            return true;
     }
     return false;
 }
@@ -35,13 +37,17 @@ bool is_relay_word(const std::string& word) {
 }  // namespace
 
 ClientConnection::ClientConnection(Uint32 id, TCPsocket socket)
-    : id(id), socket(socket), peer(new SdlPeerSocket(socket)) {}
+    : id(id), socket(socket), peer(new SdlPeerSocket(socket))
+{}
 
 ClientConnection::ClientConnection(Uint32 id, std::unique_ptr<PeerSocket> peer)
-    : id(id), socket(nullptr), peer(std::move(peer)) {}
+    : id(id), socket(nullptr), peer(std::move(peer))
+{}
 
-void ClientConnection::send(const std::string& text) {
-    if (!accepted || failed) return;
+void ClientConnection::send(const std::string& text)
+{
+    if (!accepted || failed)
+        return;
     int sent = peer->send(text.data(), static_cast<int>(text.size()));
     if (sent < static_cast<int>(text.size())) {
         console_printf("Error: SDLNet_TCP_Send: '%s'\n", SDL_GetError());
@@ -49,8 +55,10 @@ void ClientConnection::send(const std::string& text) {
     }
 }
 
-void ClientConnection::receive() {
-    if (failed || !peer || !peer->ready()) return;
+void ClientConnection::receive()
+{
+    if (failed || !peer || !peer->ready())
+        return;
     char buffer[kReadBytes];
     int count = peer->receive(buffer, kReadBytes);
     if (count <= 0) {
@@ -61,7 +69,8 @@ void ClientConnection::receive() {
     take_bytes(buffer, static_cast<std::size_t>(count));
 }
 
-void ClientConnection::take_bytes(const char* data, std::size_t count) {
+void ClientConnection::take_bytes(const char* data, std::size_t count)
+{
     const char* end = data + count;
     while (data < end && !failed) {
         const char* feed = static_cast<const char*>(std::memchr(data, '\n', end - data));
@@ -75,15 +84,18 @@ void ClientConnection::take_bytes(const char* data, std::size_t count) {
             return;
         }
         line.append(data, piece);
-        if (!feed) return;
+        if (!feed)
+            return;
         handle_line(line);
         line.clear();
         data = feed + 1;
     }
 }
 
-void ClientConnection::handle_line(const std::string& received) {
-    if (failed) return;
+void ClientConnection::handle_line(const std::string& received)
+{
+    if (failed)
+        return;
     std::vector<std::string> words = split(received, ' ');
     std::size_t n = words.size();
     if (n == 2 && words[0] == "load") {
@@ -108,13 +120,17 @@ void ClientConnection::handle_line(const std::string& received) {
     }
 }
 
-void ClientConnection::handshake(const std::string& version) {
-    if (leading_decimal(version) != 1) return;
+void ClientConnection::handshake(const std::string& version)
+{
+    if (leading_decimal(version) != 1)
+        return;
     accepted = true;
-    for (const std::string& text : session_history) send(text);
+    for (const std::string& text : session_history)
+        send(text);
 }
 
-void ClientConnection::relay(const std::string& received) {
+void ClientConnection::relay(const std::string& received)
+{
     std::string text = "client " + std::to_string(id) + " " + received + "\n";
     record_relayed_text(text);
     send_to_all_clients(text);

@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-void console_printf(const char* format, ...) {
+void console_printf(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);

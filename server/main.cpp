@@ -1,3 +1,6 @@
 #include "server/server_main.h"
 
-int main(int argc, char** argv) { return server_main(argc, argv); }
+int main(int argc, char** argv)
+{
+    return server_main(argc, argv);
+}

@@ -21,9 +21,11 @@ const int kSocketSetSize = 32;
 // The longest wait for activity; a pass with nothing to do costs next to nothing.
 const Uint32 kPollTimeoutMs = 10000;
 
-void report_peer(TCPsocket socket) {
+void report_peer(TCPsocket socket)
+{
     IPaddress* peer = SDLNet_TCP_GetPeerAddress(socket);
-    if (!peer) return;
+    if (!peer)
+        return;
     Uint16 port = SDLNet_Read16(&peer->port);
     const char* name = SDLNet_ResolveIP(peer);
     if (name) {
@@ -34,7 +36,8 @@ void report_peer(TCPsocket socket) {
     }
 }
 
-void serve_one_pass() {
+void serve_one_pass()
+{
     if (SDLNet_CheckSockets(socket_set, kPollTimeoutMs) == -1) {
         console_printf("SDLNet_CheckSockets: %s\n", SDL_GetError());
         std::perror("SDLNet_CheckSockets");
@@ -44,17 +47,21 @@ void serve_one_pass() {
     // Lines handled here may send to any client but never add or remove one,
     // so the table keeps its size through this loop.
     for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (clients[i]) clients[i]->receive();
+        if (clients[i])
+            clients[i]->receive();
     }
     remove_failed_clients();
 }
 
 }  // namespace
 
-void accept_client() {
-    if (!server_socket || !SDLNet_SocketReady(server_socket)) return;
+void accept_client()
+{
+    if (!server_socket || !SDLNet_SocketReady(server_socket))
+        return;
     TCPsocket socket = SDLNet_TCP_Accept(server_socket);
-    if (!socket) return;
+    if (!socket)
+        return;
     Uint32 id = static_cast<Uint32>(clients.size() + 1);
     clients.emplace_back(new ClientConnection(id, socket));
 
@@ -78,15 +85,19 @@ void accept_client() {
     std::cout << "# Sockets used: " << used << std::endl;
 }
 
-void send_to_all_clients(const std::string& text) {
+void send_to_all_clients(const std::string& text)
+{
     for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (clients[i]) clients[i]->send(text);
+        if (clients[i])
+            clients[i]->send(text);
     }
 }
 
-void remove_failed_clients() {
+void remove_failed_clients()
+{
     for (std::unique_ptr<ClientConnection>& connection : clients) {
-        if (!connection || !connection->has_failed()) continue;
+        if (!connection || !connection->has_failed())
+            continue;
         std::cout << "# client " << connection->id << " got disconnected" << std::endl;
         if (connection->socket) {
             SDLNet_TCP_DelSocket(socket_set, connection->socket);
@@ -96,7 +107,8 @@ void remove_failed_clients() {
     }
 }
 
-void serve(Uint16 port) {
+void serve(Uint16 port)
+{
     // A client that resets its connection while lines are sent to it makes
     // the send fail, and is removed like any failed connection.
     std::signal(SIGPIPE, SIG_IGN);
@@ -117,5 +129,6 @@ void serve(Uint16 port) {
         std::exit(1);
     }
     SDLNet_TCP_AddSocket(socket_set, server_socket);
-    for (;;) serve_one_pass();
+    for (;;)
+        serve_one_pass();
 }

@@ -20,7 +20,8 @@ const char* const kVersionText = "Tintwell Server 0.1.0";
 
 }  // namespace
 
-int server_main(int argc, char** argv) {
+int server_main(int argc, char** argv)
+{
     try {
         CommandLine command_line;
         command_line.add_usage("[OPTIONS] PORT");

@@ -18,28 +18,36 @@ const unsigned kMaxFileNumber = 100000;
 std::string session_log_name;
 bool session_log_error_reported = false;
 
-void report_unwritable(const std::string& file_name) {
+void report_unwritable(const std::string& file_name)
+{
     std::cout << "# ERROR: cannot write " << file_name << std::endl;
 }
 
-void report_no_free_name(const std::string& stem) {
+void report_no_free_name(const std::string& stem)
+{
     std::cout << "# ERROR: no free file name for " << stem << ".twl" << std::endl;
 }
 
-bool file_exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+bool file_exists(const std::string& name)
+{
+    return access(name.c_str(), F_OK) == 0;
+}
 
 }  // namespace
 
-std::string free_file_name(const std::string& stem) {
+std::string free_file_name(const std::string& stem)
+{
     std::string candidate = stem + ".twl";
     for (unsigned n = 1; file_exists(candidate); ++n) {
-        if (n > kMaxFileNumber) return "";
+        if (n > kMaxFileNumber)
+            return "";
         candidate = stem + "-" + std::to_string(n) + ".twl";
     }
     return candidate;
 }
 
-void open_session_log() {
+void open_session_log()
+{
     // Names change once a second; a log opened within the same second as an
     // earlier one gets a numbered name rather than truncating it.
     std::string stem = "sessions/session-" + std::to_string(static_cast<long long>(time(nullptr)));
@@ -59,14 +67,18 @@ void open_session_log() {
     }
 }
 
-void close_session_log() {
-    if (session_log) session_log->close();
+void close_session_log()
+{
+    if (session_log)
+        session_log->close();
     session_log.reset();
 }
 
-void record_relayed_text(const std::string& text) {
+void record_relayed_text(const std::string& text)
+{
     session_history.push_back(text);
-    if (!session_log) return;
+    if (!session_log)
+        return;
     session_log->write(text.data(), static_cast<std::streamsize>(text.size()));
     session_log->flush();
     if (!session_log->good() && !session_log_error_reported) {
@@ -75,18 +87,21 @@ void record_relayed_text(const std::string& text) {
     }
 }
 
-void reset_session() {
+void reset_session()
+{
     close_session_log();
     open_session_log();
     session_history.clear();
 }
 
-void save_session(const std::string& name) {
+void save_session(const std::string& name)
+{
     // The name comes from the network: a slash would leave "images/", and a
     // NUL would cut the C path so that every numbered name meant one file.
     std::string file_part = name;
     for (char& c : file_part) {
-        if (c == '/' || c == '\0') c = '.';
+        if (c == '/' || c == '\0')
+            c = '.';
     }
     std::string stem = "images/" + file_part;
     std::string file_name = free_file_name(stem);
@@ -97,9 +112,11 @@ void save_session(const std::string& name) {
     std::cout << "# writing log to " << file_name << std::endl;
     std::ofstream file(file_name, std::ios::out | std::ios::trunc);
     for (const std::string& text : session_history) {
-        if (!file) break;
+        if (!file)
+            break;
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     file.close();
-    if (file.fail()) report_unwritable(file_name);
+    if (file.fail())
+        report_unwritable(file_name);
 }

@@ -2,7 +2,8 @@
 
 #include <climits>
 
-std::vector<std::string> split(const std::string& text, char separator) {
+std::vector<std::string> split(const std::string& text, char separator)
+{
     std::vector<std::string> pieces;
     std::string::size_type position = 0;
     while (position < text.size()) {
@@ -11,7 +12,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
             pieces.push_back(text.substr(position));
             break;
         }
-        if (found > position) pieces.push_back(text.substr(position, found - position));
+        if (found > position)
+            pieces.push_back(text.substr(position, found - position));
         position = found + 1;
     }
     return pieces;
@@ -20,15 +22,18 @@ std::vector<std::string> split(const std::string& text, char separator) {
 namespace {
 
 // The white space of the C locale, which atoi skips.
-bool is_c_space(char c) {
+bool is_c_space(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
 
-long long leading_decimal(const std::string& text) {
+long long leading_decimal(const std::string& text)
+{
     std::string::size_type i = 0;
-    while (i < text.size() && is_c_space(text[i])) ++i;
+    while (i < text.size() && is_c_space(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -44,6 +49,7 @@ long long leading_decimal(const std::string& text) {
         }
         value = value * 10 - digit;
     }
-    if (negative) return value;
+    if (negative)
+        return value;
     return value == LLONG_MIN ? LLONG_MAX : -value;
 }

@@ -13,11 +13,26 @@ const int kSubsamples = 4;  // per axis, for anti-aliased edges
 struct Vec {
     double x, y;
 };
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-double length(Vec a) { return std::sqrt(dot(a, a)); }
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator*(Vec a, double k)
+{
+    return {a.x * k, a.y * k};
+}
+double dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double length(Vec a)
+{
+    return std::sqrt(dot(a, a));
+}
 
 struct Colour {
     double r, g, b;
@@ -93,8 +108,9 @@ void fill(Image& image, const Shape& shape, const Paint& paint, double grow = 0.
             auto channel = [&](double s, uint8_t dst) {
                 return static_cast<uint8_t>(std::lround((s * a + dst * da * (1 - a)) / oa));
             };
-            image.set(x, y, Rgba{channel(c.r, d.r), channel(c.g, d.g), channel(c.b, d.b),
-                                 static_cast<uint8_t>(std::lround(oa * 255))});
+            image.set(x, y,
+                      Rgba{channel(c.r, d.r), channel(c.g, d.g), channel(c.b, d.b),
+                           static_cast<uint8_t>(std::lround(oa * 255))});
         }
     }
 }
@@ -112,8 +128,8 @@ double cylinder_light(double u)
 
 struct Bevel {
     Colour border;
-    Colour light;       // top and left inner edge
-    Colour dark;        // bottom and right inner edge
+    Colour light;  // top and left inner edge
+    Colour dark;   // bottom and right inner edge
     Colour face_top;
     Colour face_bottom;
 };
@@ -151,9 +167,10 @@ Image make_button_background(ButtonLook look)
             bool corner = (x == 0 || x == last) && (y == 0 || y == last);
             if (corner)
                 c = mixed(bevel.border, bevel.face_top, 0.5);
-            image.set(x, y, Rgba{static_cast<uint8_t>(std::lround(c.r)),
-                                 static_cast<uint8_t>(std::lround(c.g)),
-                                 static_cast<uint8_t>(std::lround(c.b)), 255});
+            image.set(x, y,
+                      Rgba{static_cast<uint8_t>(std::lround(c.r)),
+                           static_cast<uint8_t>(std::lround(c.g)),
+                           static_cast<uint8_t>(std::lround(c.b)), 255});
         }
     }
     return image;
@@ -185,7 +202,8 @@ Image make_airbrush_icon()
     fill(image, cap, valve);
     fill(image, nozzle, solid({70, 70, 78}));
     // A stripe on the label so it reads as a printed can, not a block.
-    fill(image, rounded_box(body_left + 1.5, 14.6, body_right - 2.5, 15.9, 0.6), solid({190, 60, 50}));
+    fill(image, rounded_box(body_left + 1.5, 14.6, body_right - 2.5, 15.9, 0.6),
+         solid({190, 60, 50}));
 
     // The spray: a cone of droplets fading with distance from the nozzle.
     struct Drop {
@@ -193,9 +211,9 @@ Image make_airbrush_icon()
         double radius;
     };
     const Drop drops[] = {
-        {{14.2, 5.6}, 0.9},  {{15.9, 3.9}, 0.85}, {{16.1, 7.4}, 0.85}, {{17.7, 5.5}, 0.8},
-        {{18.2, 2.3}, 0.75}, {{18.4, 8.9}, 0.75}, {{19.8, 4.2}, 0.7},  {{20.0, 6.9}, 0.7},
-        {{20.4, 0.9}, 0.65}, {{20.6, 10.4}, 0.65}, {{16.6, 1.2}, 0.6}, {{16.8, 10.2}, 0.6},
+        {{14.2, 5.6}, 0.9},  {{15.9, 3.9}, 0.85},  {{16.1, 7.4}, 0.85}, {{17.7, 5.5}, 0.8},
+        {{18.2, 2.3}, 0.75}, {{18.4, 8.9}, 0.75},  {{19.8, 4.2}, 0.7},  {{20.0, 6.9}, 0.7},
+        {{20.4, 0.9}, 0.65}, {{20.6, 10.4}, 0.65}, {{16.6, 1.2}, 0.6},  {{16.8, 10.2}, 0.6},
     };
     for (const Drop& d : drops) {
         double fade = 1.0 - (d.at.x - 13.0) / 12.0;
@@ -242,11 +260,13 @@ Image make_paintbrush_icon()
     fill(image, brush_bristles, bristle_paint);
     // The crimp rings of the ferrule.
     for (double s : {bristle_end + 1.2, ferrule_end - 1.0})
-        fill(image, [&, s](Vec p) {
-                 double d = dot(p - tip, along) - s;
-                 double off = std::fabs(dot(p - tip, across));
-                 return std::max(std::fabs(d) - 0.35, off - 2.6);
-             },
-             solid({120, 122, 134}));
+        fill(
+            image,
+            [&, s](Vec p) {
+                double d = dot(p - tip, along) - s;
+                double off = std::fabs(dot(p - tip, across));
+                return std::max(std::fabs(d) - 0.35, off - 2.6);
+            },
+            solid({120, 122, 134}));
     return image;
 }

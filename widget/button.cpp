@@ -22,16 +22,10 @@ void blit_at(SDL_Surface* picture, SDL_Surface* surface, int x, int y)
 }  // namespace
 
 Button::Button(SDL_Surface* icon, const Rect& rect, ButtonCallback* callback)
-    : Widget(rect),
-      callback(callback),
-      state(0),
-      hover(false),
-      image_up(IMG_Load("data/icons/up.png")),
-      image_down(IMG_Load("data/icons/down.png")),
-      image_hover(IMG_Load("data/icons/hover.png")),
-      icon(icon)
-{
-}
+    : Widget(rect), callback(callback), state(0), hover(false),
+      image_up(IMG_Load("data/icons/up.png")), image_down(IMG_Load("data/icons/down.png")),
+      image_hover(IMG_Load("data/icons/hover.png")), icon(icon)
+{}
 
 Button::~Button() = default;
 

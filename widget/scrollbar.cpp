@@ -11,14 +11,9 @@ constexpr int kTroughInset = 2;
 }  // namespace
 
 Scrollbar::Scrollbar(int min, int max, int page_size, int vertical, const Rect& rect)
-    : Widget(rect),
-      min(min),
-      max(max),
-      page_size(page_size),
-      vertical(vertical),
+    : Widget(rect), min(min), max(max), page_size(page_size), vertical(vertical),
       position(min + (max - min) / 2)
-{
-}
+{}
 
 Scrollbar::~Scrollbar() = default;
 

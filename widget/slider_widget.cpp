@@ -15,8 +15,7 @@ constexpr int kKnobHalfWidth = 4;
 
 SliderWidget::SliderWidget(int min, int max, const Rect& rect, SliderCallback* callback)
     : Widget(rect), min(min), max(max), value(min), callback(callback), dragging(false)
-{
-}
+{}
 
 SliderWidget::~SliderWidget() = default;
 

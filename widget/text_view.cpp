@@ -39,12 +39,10 @@ TTY_Font* load_font()
 }  // namespace
 
 TextView::TextView(const Rect& rect)
-    : Widget(rect),
-      font(load_font()),
+    : Widget(rect), font(load_font()),
       tty(TTY_Create((rect.right - rect.left) / kGlyphSize,
                      (rect.bottom - rect.top) / kGlyphSize + 1, font))
-{
-}
+{}
 
 TextView::~TextView()
 {
@@ -70,7 +68,8 @@ void TextView::on_leave() {}
 
 void TextView::draw(SDL_Surface* surface)
 {
-    SDL_Rect area = to_sdl_rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    SDL_Rect area =
+        to_sdl_rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, 64, 64, 64));
     if (tty && font)
         TTY_Blit(tty, surface, rect.left, rect.top);

@@ -82,8 +82,7 @@ char* TTY_VFormat(const char* format, va_list args)
     }
 }
 
-TTY_Font* TTY_CreateFont(SDL_Surface* sheet, int glyph_width, int glyph_height,
-                         const char* letters)
+TTY_Font* TTY_CreateFont(SDL_Surface* sheet, int glyph_width, int glyph_height, const char* letters)
 {
     if (!sheet) {
         SDL_SetError("TTY_CreateFont: no surface given");
@@ -159,8 +158,7 @@ int TTY_LineWidth(TTY_Font* font, const char* text)
     return line_length(text) * font->glyph_width;
 }
 
-void TTY_DrawText(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags,
-                  const char* text)
+void TTY_DrawText(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags, const char* text)
 {
     int w = TTY_TextWidth(font, text);
     int h = TTY_TextHeight(font, text);
@@ -183,8 +181,8 @@ void TTY_DrawText(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags
         else if (horizontal == 2u)
             offset = w - n * font->glyph_width;
         for (int m = 0; m < n; ++m)
-            blit_glyph(font, dst, (unsigned char)text[m],
-                       x + offset + m * font->glyph_width, y + k * font->glyph_height);
+            blit_glyph(font, dst, (unsigned char)text[m], x + offset + m * font->glyph_width,
+                       y + k * font->glyph_height);
         if (text[n] == '\0')
             break;
         text += n + 1;

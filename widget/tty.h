@@ -20,15 +20,15 @@ enum {
 };
 
 typedef struct TTY_Font {
-    SDL_Surface* sheet;       /* converted copy with alpha; owned */
-    unsigned char map[256];   /* glyph index per character code */
+    SDL_Surface* sheet;     /* converted copy with alpha; owned */
+    unsigned char map[256]; /* glyph index per character code */
     int glyph_width;
     int glyph_height;
 } TTY_Font;
 
 typedef struct TTY {
-    unsigned char** lines;    /* rows pointers to cols cells; 0 = empty */
-    TTY_Font* font;           /* not owned */
+    unsigned char** lines; /* rows pointers to cols cells; 0 = empty */
+    TTY_Font* font;        /* not owned */
     int cols;
     int rows;
     int cursor_x;
@@ -50,11 +50,9 @@ void TTY_GetGlyphRect(TTY_Font* font, int c, SDL_Rect* out);
 int TTY_TextHeight(TTY_Font* font, const char* text);
 int TTY_TextWidth(TTY_Font* font, const char* text);
 int TTY_LineWidth(TTY_Font* font, const char* text);
-void TTY_DrawText(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags,
-                  const char* text);
+void TTY_DrawText(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags, const char* text);
 void TTY_DrawTextf(TTY_Font* font, SDL_Surface* dst, int x, int y, unsigned flags,
-                   const char* format, ...)
-    __attribute__((format(printf, 6, 7)));
+                   const char* format, ...) __attribute__((format(printf, 6, 7)));
 
 TTY* TTY_Create(int cols, int rows, TTY_Font* font);
 void TTY_Free(TTY* tty);
@@ -67,8 +65,7 @@ void TTY_SetChar(TTY* tty, int c);
 void TTY_Putchar(TTY* tty, int c);
 void TTY_Write(TTY* tty, const char* data, int length);
 void TTY_Print(TTY* tty, const char* text);
-void TTY_Printf(TTY* tty, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void TTY_Printf(TTY* tty, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void TTY_SetCursorGlyph(TTY* tty, int c);
 void TTY_EnableCursor(TTY* tty, int on);
 void TTY_Blit(TTY* tty, SDL_Surface* dst, int x, int y);

@@ -58,12 +58,14 @@ TEST_F(AirbrushToolTest, MotionAddsAPointAndMarksTheWholeGrownStroke)
     ASSERT_EQ(2u, tool->get_stroke()->size());
     EXPECT_EQ(2u, local_stroke_buffer->current_stroke().size());
     EXPECT_TRUE(screen_buffer->is_dirty());
-    EXPECT_EQ(Rect(100 - half, 100 - half, 201 + half, 151 + half), screen_buffer->get_dirty_rect());
+    EXPECT_EQ(Rect(100 - half, 100 - half, 201 + half, 151 + half),
+              screen_buffer->get_dirty_rect());
 
     // The next pass marks the whole stroke again, not only the new segment.
     widget_manager->draw_dirty();
     move(248, 152);
-    EXPECT_EQ(Rect(100 - half, 100 - half, 211 + half, 151 + half), screen_buffer->get_dirty_rect());
+    EXPECT_EQ(Rect(100 - half, 100 - half, 211 + half, 151 + half),
+              screen_buffer->get_dirty_rect());
     EXPECT_EQ(white, canvas_pixel(150, 125)) << "nothing reaches the canvas before the release";
 }
 

@@ -69,8 +69,9 @@ TEST_F(AlphaPickerTest, StripRunsFromTheCheckerboardToTheColour)
     EXPECT_EQ(surface_pixel(s, 0, 3), kBlack);
     EXPECT_EQ(surface_pixel(s, 0, 12), (Rgb{128, 128, 128}));
     EXPECT_EQ(surface_pixel(s, 64, 0), (Rgb{10 * 127 / 255, 200 * 127 / 255, 90 * 127 / 255}));
-    EXPECT_EQ(surface_pixel(s, 64, 8), (Rgb{(10 * 127 + 128 * 128) / 255, (200 * 127 + 128 * 128) / 255,
-                                            (90 * 127 + 128 * 128) / 255}));
+    EXPECT_EQ(surface_pixel(s, 64, 8),
+              (Rgb{(10 * 127 + 128 * 128) / 255, (200 * 127 + 128 * 128) / 255,
+                   (90 * 127 + 128 * 128) / 255}));
 }
 
 TEST_F(AlphaPickerTest, OpacityOfAColumnIsClampedAtTheEnds)
@@ -79,9 +80,9 @@ TEST_F(AlphaPickerTest, OpacityOfAColumnIsClampedAtTheEnds)
         int x;
         int opacity;
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{64, 127}, Case{127, 253}, Case{128, 255},
-                          Case{-1, 0}, Case{-10, 0}, Case{-100000, 0}, Case{129, 255},
-                          Case{100000, 255}})
+    for (const Case& c :
+         {Case{0, 0}, Case{1, 1}, Case{64, 127}, Case{127, 253}, Case{128, 255}, Case{-1, 0},
+          Case{-10, 0}, Case{-100000, 0}, Case{129, 255}, Case{100000, 255}})
         EXPECT_EQ(strip->opacity_at(c.x), c.opacity) << "x " << c.x;
 }
 

@@ -34,9 +34,9 @@ TEST_F(BrushWidgetTest, MaskIsCentredOrShownFromItsStart)
         int left, top;  // first column and row of the mask on the preview
     };
     // Odd margins put the extra pixel right and below; larger sides start at 0.
-    for (const Case& c : {Case{21, 21, 53, 53}, Case{20, 3, 54, 62}, Case{128, 128, 0, 0},
-                          Case{201, 201, 0, 0}, Case{201, 21, 0, 53}, Case{21, 300, 53, 0},
-                          Case{1, 1, 63, 63}}) {
+    for (const Case& c :
+         {Case{21, 21, 53, 53}, Case{20, 3, 54, 62}, Case{128, 128, 0, 0}, Case{201, 201, 0, 0},
+          Case{201, 21, 0, 53}, Case{21, 300, 53, 0}, Case{1, 1, 63, 63}}) {
         GrayscaleBuffer mask(c.mask_w, c.mask_h, 255);
         preview->set_dirty(false);
         preview->set_mask(mask);

@@ -73,7 +73,8 @@ TEST_F(CanvasTest, GetPixelInsideAndOutside)
     canvas = new Canvas(40, 30);
     fill_pattern(*canvas);
     uint8_t rgb[3] = {1, 2, 3};
-    for (const auto& p : {std::pair<int, int>{-1, 0}, {40, 0}, {0, 30}, {0, -1}, {INT_MIN, INT_MAX}}) {
+    for (const auto& p :
+         {std::pair<int, int>{-1, 0}, {40, 0}, {0, 30}, {0, -1}, {INT_MIN, INT_MAX}}) {
         EXPECT_FALSE(canvas->get_pixel(p.first, p.second, rgb));
         EXPECT_EQ(rgb[0], 1);
         EXPECT_EQ(rgb[1], 2);
@@ -115,7 +116,8 @@ TEST_F(CanvasTest, DrawCopiesTheRectangleUnderTheView)
     canvas->draw(dst.get(), Rect(58, 22, 158, 72), 48, 12);
     auto at = [&](int x, int y) {
         Uint8 r, g, b;
-        SDL_GetRGB(static_cast<Uint32*>(dst->pixels)[y * dst->pitch / 4 + x], dst->format, &r, &g, &b);
+        SDL_GetRGB(static_cast<Uint32*>(dst->pixels)[y * dst->pitch / 4 + x], dst->format, &r, &g,
+                   &b);
         return Rgb{r, g, b};
     };
     auto canvas_at = [&](int x, int y) {

@@ -41,9 +41,9 @@ using Op = std::function<void(ClientPainter&)>;
 
 struct StateCase {
     const char* name;
-    int points_before;   // -1: idle, else collecting with this many points
+    int points_before;  // -1: idle, else collecting with this many points
     Op op;
-    int points_after;    // -1: idle
+    int points_after;  // -1: idle
     bool canvas_changes;
     std::string output;
 };
@@ -167,7 +167,8 @@ TEST_F(PainterTest, BrushWithoutMaskSkipsItsStrokesUntilAValidOne)
         p.dab(0, 50, 50);
         testing::internal::CaptureStdout();
         p.stroke_end();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ERROR: Stroke skipped: the brush has no mask\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "# ERROR: Stroke skipped: the brush has no mask\n");
         EXPECT_EQ(p.get_stroke(), nullptr);
         EXPECT_EQ(packed_rgb(canvas->surface), white());
     }

@@ -66,11 +66,11 @@ TEST_F(ColorDisplayTest, SquareSideIsTwoThirdsOfTheWholeSide)
         int x, y;
         Rgb want;
     };
-    for (const Case& c : {Case{22, 0, kGrey}, Case{23, 0, kBackdrop}, Case{21, 1, fg},
-                          Case{22, 1, kGrey}, Case{0, 12, kGrey}, Case{0, 13, kBackdrop},
-                          Case{33, 18, kGrey}, Case{32, 17, bg}, Case{34, 18, kBackdrop},
-                          Case{11, 18, kGrey}, Case{12, 17, bg}, Case{22, 10, bg},
-                          Case{15, 10, fg}})
+    for (const Case& c :
+         {Case{22, 0, kGrey}, Case{23, 0, kBackdrop}, Case{21, 1, fg}, Case{22, 1, kGrey},
+          Case{0, 12, kGrey}, Case{0, 13, kBackdrop}, Case{33, 18, kGrey}, Case{32, 17, bg},
+          Case{34, 18, kBackdrop}, Case{11, 18, kGrey}, Case{12, 17, bg}, Case{22, 10, bg},
+          Case{15, 10, fg}})
         EXPECT_EQ(screen_pixel(100 + c.x, 100 + c.y), c.want) << "(" << c.x << ", " << c.y << ")";
 }
 

@@ -53,7 +53,7 @@ TEST_F(ControllerTest, WidgetListFollowsTheLayout)
         Rect rect;
     };
     const std::vector<Expected> expected = {
-        {nullptr, Rect(2, 2, 36, 36)},  // airbrush button
+        {nullptr, Rect(2, 2, 36, 36)},   // airbrush button
         {nullptr, Rect(2, 36, 36, 70)},  // paintbrush button
         {controller->text_view, Rect(38, H - 38, W - 150, H)},
         {controller->saturation_value_picker, Rect(W - 128, 0, W, 128)},
@@ -107,9 +107,9 @@ TEST_F(ControllerTest, PreviewShowsTheDefaultBrush)
     // The 21 x 21 mask at columns and rows 53 to 73: its centre value 253 is
     // grey 2, the corners of the preview stay white.
     const SDL_Surface* preview = controller->brush_widget->get_surface();
-    EXPECT_EQ(surface_pixel(preview, 63, 63),
-              Color(255 - local_brush->mask_buffer->at(10, 10), 255 - local_brush->mask_buffer->at(10, 10),
-                    255 - local_brush->mask_buffer->at(10, 10)));
+    EXPECT_EQ(surface_pixel(preview, 63, 63), Color(255 - local_brush->mask_buffer->at(10, 10),
+                                                    255 - local_brush->mask_buffer->at(10, 10),
+                                                    255 - local_brush->mask_buffer->at(10, 10)));
     EXPECT_EQ(surface_pixel(preview, 63, 63), Color(2, 2, 2));
     EXPECT_EQ(surface_pixel(preview, 0, 0), Color(255, 255, 255));
     EXPECT_EQ(surface_pixel(preview, 52, 63), Color(255, 255, 255));
@@ -141,8 +141,8 @@ TEST_F(ControllerTest, SaturationValueMixesTheStoredHue)
 {
     controller->set_hue(0);
     const std::vector<MixCase> cases = {
-        {0, 0, Color(255, 0, 0)},     {255, 0, Color(0, 0, 0)},     {255, 128, Color(0, 0, 0)},
-        {255, 255, Color(0, 0, 0)},   {0, 255, Color(255, 255, 255)}, {128, 0, Color(127, 0, 0)},
+        {0, 0, Color(255, 0, 0)},       {255, 0, Color(0, 0, 0)},       {255, 128, Color(0, 0, 0)},
+        {255, 255, Color(0, 0, 0)},     {0, 255, Color(255, 255, 255)}, {128, 0, Color(127, 0, 0)},
         {0, 128, Color(255, 128, 128)},
     };
     for (const MixCase& c : cases) {
@@ -271,7 +271,8 @@ TEST_F(ControllerTest, PrintEndsOneConsoleLinePerCall)
 {
     controller->print("");
     controller->print("first\nsecond");
-    const std::vector<std::string> four_lines = {"Tintwell Version 0.1.0", "", "first", "second", ""};
+    const std::vector<std::string> four_lines = {"Tintwell Version 0.1.0", "", "first", "second",
+                                                 ""};
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(console_row(row), four_lines[row]) << "row " << row;
     // Five rows, the last one partly below the strip: a fifth line scrolls the oldest out.

@@ -47,8 +47,8 @@ TEST_F(HuePickerTest, EveryRowOfAColumnCarriesTheColumnsHue)
         int column;
         int hue;
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{42, 83}, Case{64, 127},
-                          Case{127, 253}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{42, 83}, Case{64, 127}, Case{127, 253}}) {
         for (int y : {0, 11, 23})
             EXPECT_EQ(surface_pixel(s, c.column, y), rgb(hue_to_rgb(c.hue)))
                 << "column " << c.column << " row " << y;

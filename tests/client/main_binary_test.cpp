@@ -28,11 +28,13 @@ const int kStartTimeoutMs = 10000;
 const std::vector<std::string> kNoSdl = {"SDL_VIDEODRIVER=no-such-driver"};
 const std::vector<std::string> kDummyVideo = {"SDL_VIDEODRIVER=dummy"};
 
-std::string offline_line(const std::string& program) {
+std::string offline_line(const std::string& program)
+{
     return "# use '" + program + " HOSTNAME PORT' to connect a networking session\n";
 }
 
-std::vector<std::string> client_with(const std::vector<std::string>& args) {
+std::vector<std::string> client_with(const std::vector<std::string>& args)
+{
     std::vector<std::string> argv = {kClient};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -43,7 +45,8 @@ const std::string kGeometryError =
 const std::string kCanvasError =
     "Exception: Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}\n";
 
-TEST(ClientHelp, PrintsHelpWithoutStartingSdl) {
+TEST(ClientHelp, PrintsHelpWithoutStartingSdl)
+{
     TempDir dir;
     for (const char* option : {"-h", "--help"}) {
         ProcessResult r = run_process(client_with({option}), dir.path(), kStartTimeoutMs, kNoSdl);
@@ -54,7 +57,8 @@ TEST(ClientHelp, PrintsHelpWithoutStartingSdl) {
     }
 }
 
-TEST(ClientHelp, ProgramNameIsArgvZeroAsTyped) {
+TEST(ClientHelp, ProgramNameIsArgvZeroAsTyped)
+{
     // Started by a relative name from the binary's own folder.
     std::string folder = kClient.substr(0, kClient.rfind('/'));
     std::string name = "./" + kClient.substr(kClient.rfind('/') + 1);
@@ -63,7 +67,8 @@ TEST(ClientHelp, ProgramNameIsArgvZeroAsTyped) {
     EXPECT_EQ(r.out, client_help_text(name));
 }
 
-TEST(ClientHelp, VersionThenHelp) {
+TEST(ClientHelp, VersionThenHelp)
+{
     TempDir dir;
     ProcessResult r = run_process(client_with({"-v", "-h"}), dir.path(), kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 0);
@@ -79,7 +84,10 @@ struct EarlyEndCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlyEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const EarlyEndCase kEarlyEnds[] = {
     {"GeometryWithoutHeight", {"-g", "1024"}, 0, kGeometryError},
@@ -89,28 +97,33 @@ const EarlyEndCase kEarlyEnds[] = {
     {"GeometryNegativeHeight", {"-g", "800x-1"}, 0, kGeometryError},
     {"CanvasWithoutHeight", {"-c", "512"}, 0, kCanvasError},
     {"CanvasZero", {"--canvas", "0x0"}, 0, kCanvasError},
-    {"GoodGeometryThenBadCanvas", {"-g", "800x600", "-c", "bad"}, 0,
+    {"GoodGeometryThenBadCanvas",
+     {"-g", "800x600", "-c", "bad"},
+     0,
      "Geometry: 800x600\n" + kCanvasError},
     {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 0, kGeometryError},
     {"InvalidLetter", {"-q"}, 0, "Exception: invalid option -- q\n"},
     {"InvalidLetterInCluster", {"-fq"}, 0, "Exception: invalid option -- q\n"},
     {"LetterArgumentMissing", {"-g"}, 0, "Exception: option requires an argument -- g\n"},
-    {"LetterArgumentInsideCluster", {"-gf", "1x1"}, 0,
+    {"LetterArgumentInsideCluster",
+     {"-gf", "1x1"},
+     0,
      "Exception: option requires an argument -- g\n"},
     {"UnknownLongName", {"--geom=1x1"}, 0, "Exception: unrecognized option '--geom=1x1'\n"},
-    {"LongArgumentMissing", {"--canvas"}, 0,
-     "Exception: option '--canvas' requires an argument\n"},
+    {"LongArgumentMissing", {"--canvas"}, 0, "Exception: option '--canvas' requires an argument\n"},
     {"ThirdArgument", {"host", "4711", "extra"}, 1, "Invalide argument extra\n"},
     {"ThirdArgumentAfterMarker", {"host", "-f", "1", "--", "-x"}, 1, "Invalide argument -x\n"},
-    {"ThirdArgumentAfterVersion", {"-v", "a", "b", "c", "d"}, 1,
+    {"ThirdArgumentAfterVersion",
+     {"-v", "a", "b", "c", "d"},
+     1,
      "Tintwell 0.1.0\nInvalide argument c\n"},
-    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0,
-     "Exception: invalid option -- q\n"},
+    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0, "Exception: invalid option -- q\n"},
 };
 
 class ClientEarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
 
-TEST_P(ClientEarlyEnd, PrintsAndEndsBeforeSdl) {
+TEST_P(ClientEarlyEnd, PrintsAndEndsBeforeSdl)
+{
     const EarlyEndCase& c = GetParam();
     TempDir dir;
     ProcessResult r = run_process(client_with(c.args), dir.path(), kStartTimeoutMs, kNoSdl);
@@ -124,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Client, ClientEarlyEnd, ::testing::ValuesIn(kEarlyEnds)
                              return std::string(info.param.name);
                          });
 
-TEST(ClientHelp, HelpEndsTheWalkBeforeLaterResults) {
+TEST(ClientHelp, HelpEndsTheWalkBeforeLaterResults)
+{
     TempDir dir;
     ProcessResult r = run_process(client_with({"-g", "640x480", "-h", "a", "b", "c", "-g", "x"}),
                                   dir.path(), kStartTimeoutMs, kNoSdl);
@@ -132,7 +146,8 @@ TEST(ClientHelp, HelpEndsTheWalkBeforeLaterResults) {
     EXPECT_EQ(r.out, "Geometry: 640x480\n" + client_help_text(kClient));
 }
 
-TEST(ClientStartup, NoArgumentsRunsOfflineUntilKilled) {
+TEST(ClientStartup, NoArgumentsRunsOfflineUntilKilled)
+{
     TempDir dir;
     ChildProcess client({kClient}, dir.path(), kDummyVideo);
     ASSERT_TRUE(client.wait_for_output("\n", kStartTimeoutMs)) << client.error_output();
@@ -144,7 +159,8 @@ TEST(ClientStartup, NoArgumentsRunsOfflineUntilKilled) {
     EXPECT_EQ(client.output(), offline_line(kClient));
 }
 
-TEST(ClientStartup, GeometryLinesThenVersionThenOffline) {
+TEST(ClientStartup, GeometryLinesThenVersionThenOffline)
+{
     TempDir dir;
     ChildProcess client(client_with({"-g", "1024x768x", "--canvas=512x256", "-v", "-f", "-w"}),
                         dir.path(), kDummyVideo);
@@ -155,7 +171,8 @@ TEST(ClientStartup, GeometryLinesThenVersionThenOffline) {
     EXPECT_TRUE(client.running());
 }
 
-TEST(ClientStartup, SdlQuitEndsWithStatusZero) {
+TEST(ClientStartup, SdlQuitEndsWithStatusZero)
+{
     // SDL turns SIGTERM into an SDL_QUIT event; the loop must end on it.
     TempDir dir;
     ChildProcess client({kClient}, dir.path(), kDummyVideo);
@@ -164,7 +181,8 @@ TEST(ClientStartup, SdlQuitEndsWithStatusZero) {
     EXPECT_EQ(client.wait(kStartTimeoutMs), 0);
 }
 
-TEST(ClientStartup, FailedSdlInitEndsWithStatusOne) {
+TEST(ClientStartup, FailedSdlInitEndsWithStatusOne)
+{
     TempDir dir;
     ProcessResult r = run_process({kClient}, dir.path(), kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 1);
@@ -173,15 +191,17 @@ TEST(ClientStartup, FailedSdlInitEndsWithStatusOne) {
     EXPECT_EQ(r.out.find("# use"), std::string::npos);
 }
 
-TEST(ClientStartup, FailedVideoModeEndsWithStatusOne) {
+TEST(ClientStartup, FailedVideoModeEndsWithStatusOne)
+{
     // The dummy driver cannot allocate a frame buffer this size.
     // Under AddressSanitizer the failed allocation must come back as null.
     std::string asan = "ASAN_OPTIONS=";
-    if (const char* existing = std::getenv("ASAN_OPTIONS")) asan += std::string(existing) + ":";
+    if (const char* existing = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(existing) + ":";
     asan += "allocator_may_return_null=1";
     TempDir dir;
-    ProcessResult r = run_process(client_with({"-g", "2000000000x2"}), dir.path(),
-                                  kStartTimeoutMs, {"SDL_VIDEODRIVER=dummy", asan});
+    ProcessResult r = run_process(client_with({"-g", "2000000000x2"}), dir.path(), kStartTimeoutMs,
+                                  {"SDL_VIDEODRIVER=dummy", asan});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Geometry: 2000000000x2\nSDL_SetVideoMode: ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("# use"), std::string::npos);
@@ -189,16 +209,19 @@ TEST(ClientStartup, FailedVideoModeEndsWithStatusOne) {
 
 // Started with an empty argument vector there is no program name: the client
 // runs as usual and names no program in its offline line.
-TEST(ClientStartup, ArgcZeroIsHarmless) {
+TEST(ClientStartup, ArgcZeroIsHarmless)
+{
     TempDir dir;
     std::string out_path = dir.path() + "/out.txt";
     std::vector<std::string> env_strings;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) env_strings.push_back(*e);
+        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0)
+            env_strings.push_back(*e);
     }
     env_strings.push_back("SDL_VIDEODRIVER=dummy");
     std::vector<char*> envp;
-    for (std::string& s : env_strings) envp.push_back(&s[0]);
+    for (std::string& s : env_strings)
+        envp.push_back(&s[0]);
     envp.push_back(nullptr);
     char* no_args[] = {nullptr};
     int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -216,13 +239,15 @@ TEST(ClientStartup, ArgcZeroIsHarmless) {
     bool seen = false;
     for (int waited = 0; waited < kStartTimeoutMs && !seen; waited += 10) {
         seen = read_file(out_path).find('\n') != std::string::npos;
-        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int raw = 0;
     pid_t ended = waitpid(pid, &raw, WNOHANG);
     kill(pid, SIGKILL);
-    if (ended == 0) waitpid(pid, &raw, 0);
+    if (ended == 0)
+        waitpid(pid, &raw, 0);
     EXPECT_EQ(ended, 0) << "the client ended early";
     EXPECT_EQ(read_file(out_path), offline_line(""));
 }

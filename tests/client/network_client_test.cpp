@@ -116,31 +116,61 @@ TEST_F(NetworkClientTest, ReaderTable)
         {"comment", {"# anything at all"}, "", {}, nullptr},
         {"lone comment word", {"#"}, "", {}, nullptr},
         {"word that begins with #", {"#comment"}, "# invalid command: #comment\n", {}, nullptr},
-        {"stroke_begin", {"client 3 stroke_begin"}, "", {3},
-         [] { expect_points(3, {}); }},
-        {"stroke_begin with one word too many", {"client 3 stroke_begin now"},
-         "# invalid command: client 3 stroke_begin now\n", {3},
+        {"stroke_begin", {"client 3 stroke_begin"}, "", {3}, [] { expect_points(3, {}); }},
+        {"stroke_begin with one word too many",
+         {"client 3 stroke_begin now"},
+         "# invalid command: client 3 stroke_begin now\n",
+         {3},
          [] { EXPECT_EQ(painter(3).get_stroke(), nullptr); }},
-        {"two blanks before dab", {"client 3 stroke_begin", "client 3  dab 0 10 12"}, "", {3},
-         [] { expect_points(3, {{10, 12}}); }},
-        {"dab numbers read as atoi", {"client 3 stroke_begin", "client 3 dab 1 12.5 -4"}, "", {3},
-         [] { expect_points(3, {{12, -4}}); }},
-        {"dab in exponent form reads its leading digit", {"client 3 stroke_begin", "client 3 dab 0 1e+06 7"},
-         "", {3}, [] { expect_points(3, {{1, 7}}); }},
+        {"two blanks before dab",
+         {"client 3 stroke_begin", "client 3  dab 0 10 12"},
+         "",
+         {3},
+         [] {
+             expect_points(3, {{10, 12}});
+         }},
+        {"dab numbers read as atoi",
+         {"client 3 stroke_begin", "client 3 dab 1 12.5 -4"},
+         "",
+         {3},
+         [] {
+             expect_points(3, {{12, -4}});
+         }},
+        {"dab in exponent form reads its leading digit",
+         {"client 3 stroke_begin", "client 3 dab 0 1e+06 7"},
+         "",
+         {3},
+         [] {
+             expect_points(3, {{1, 7}});
+         }},
         {"dab coordinates beyond int saturate",
-         {"client 3 stroke_begin", "client 3 dab 0 99999999999 -99999999999"}, "", {3},
+         {"client 3 stroke_begin", "client 3 dab 0 99999999999 -99999999999"},
+         "",
+         {3},
          [] {
              expect_points(3, {{static_cast<float>(INT_MAX), static_cast<float>(INT_MIN)}});
          }},
-        {"dab with five words", {"client 3 stroke_begin", "client 3 dab 0 10"},
-         "# invalid command: client 3 dab 0 10\n", {3}, [] { expect_points(3, {}); }},
-        {"first dab of a new id", {"client 5 dab 0 10 10"}, "", {5},
+        {"dab with five words",
+         {"client 3 stroke_begin", "client 3 dab 0 10"},
+         "# invalid command: client 3 dab 0 10\n",
+         {3},
+         [] { expect_points(3, {}); }},
+        {"first dab of a new id",
+         {"client 5 dab 0 10 10"},
+         "",
+         {5},
          [] { EXPECT_EQ(painter(5).get_stroke(), nullptr); }},
-        {"id that is no number", {"client x stroke_begin"}, "", {0},
-         [] { expect_points(0, {}); }},
-        {"huge and negative ids", {"client 99999999999 set_tool 0", "client -99999999999 set_tool 0", "client -7 set_tool 0"},
-         "", {INT_MIN, -7, INT_MAX}, nullptr},
-        {"generic brush as the client writes it", {"client 1 set_generic_brush 1 7.5 3 0.25 2 45 "}, "", {1},
+        {"id that is no number", {"client x stroke_begin"}, "", {0}, [] { expect_points(0, {}); }},
+        {"huge and negative ids",
+         {"client 99999999999 set_tool 0", "client -99999999999 set_tool 0",
+          "client -7 set_tool 0"},
+         "",
+         {INT_MIN, -7, INT_MAX},
+         nullptr},
+        {"generic brush as the client writes it",
+         {"client 1 set_generic_brush 1 7.5 3 0.25 2 45 "},
+         "",
+         {1},
          [] {
              const Brush& b = painter(1).get_brush();
              EXPECT_EQ(b.shape.kind, 1);
@@ -151,78 +181,161 @@ TEST_F(NetworkClientTest, ReaderTable)
              EXPECT_EQ(b.shape.angle, 45.0f);
              ASSERT_NE(b.mask(), nullptr);
          }},
-        {"generic brush with the default values", {"client 1 set_generic_brush 0 10 2 0.5 1 0 "}, "", {1},
+        {"generic brush with the default values",
+         {"client 1 set_generic_brush 0 10 2 0.5 1 0 "},
+         "",
+         {1},
          [] {
              const Brush& b = painter(1).get_brush();
              ASSERT_NE(b.mask(), nullptr);
              EXPECT_EQ(b.mask()->width, 21);
              EXPECT_EQ(b.filename(), "");
          }},
-        {"generic brush with eight words", {"client 1 set_generic_brush 0 10 2 0.5 1"},
-         "# invalid command: client 1 set_generic_brush 0 10 2 0.5 1\n", {1},
+        {"generic brush with eight words",
+         {"client 1 set_generic_brush 0 10 2 0.5 1"},
+         "# invalid command: client 1 set_generic_brush 0 10 2 0.5 1\n",
+         {1},
          [] { EXPECT_EQ(painter(1).get_brush().shape.radius, 10.0f); }},
-        {"generic brush of radius 1e300", {"client 1 set_generic_brush 0 1e300 2 0.5 1 0"}, "", {1},
+        {"generic brush of radius 1e300",
+         {"client 1 set_generic_brush 0 1e300 2 0.5 1 0"},
+         "",
+         {1},
          [] { EXPECT_EQ(painter(1).get_brush().mask(), nullptr); }},
-        {"generic brush of shape 3", {"client 1 set_generic_brush 3 10 2 0.5 1 0"}, "", {1},
+        {"generic brush of shape 3",
+         {"client 1 set_generic_brush 3 10 2 0.5 1 0"},
+         "",
+         {1},
          [] { EXPECT_EQ(painter(1).get_brush().mask(), nullptr); }},
-        {"generic brush of absurd integers", {"client 1 set_generic_brush 99999999999 nan -99999999999 inf -inf 1e-50"},
-         "", {1}, [] { EXPECT_EQ(painter(1).get_brush().mask(), nullptr); }},
-        {"colour keeps low 8 bits", {"client 2 set_color 300 -1 255"}, "", {2},
+        {"generic brush of absurd integers",
+         {"client 1 set_generic_brush 99999999999 nan -99999999999 inf -inf 1e-50"},
+         "",
+         {1},
+         [] { EXPECT_EQ(painter(1).get_brush().mask(), nullptr); }},
+        {"colour keeps low 8 bits",
+         {"client 2 set_color 300 -1 255"},
+         "",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().color, Color(44, 255, 255)); }},
-        {"colour with four words", {"client 2 set_color 1 2"}, "# invalid command: client 2 set_color 1 2\n", {2},
+        {"colour with four words",
+         {"client 2 set_color 1 2"},
+         "# invalid command: client 2 set_color 1 2\n",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().color, Color(0, 0, 0)); }},
-        {"opacity keeps low 8 bits", {"client 2 set_opacity 257"}, "", {2},
+        {"opacity keeps low 8 bits",
+         {"client 2 set_opacity 257"},
+         "",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().opacity, 1); }},
-        {"negative opacity", {"client 2 set_opacity -1"}, "", {2},
+        {"negative opacity",
+         {"client 2 set_opacity -1"},
+         "",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().opacity, 255); }},
-        {"tool unchecked", {"client 2 set_tool 7"}, "", {2},
+        {"tool unchecked",
+         {"client 2 set_tool 7"},
+         "",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().tool, 7); }},
-        {"tool with a fraction", {"client 2 set_tool 0.9"}, "", {2},
+        {"tool with a fraction",
+         {"client 2 set_tool 0.9"},
+         "",
+         {2},
          [] { EXPECT_EQ(painter(2).get_brush().tool, 0); }},
-        {"brush image that cannot be loaded", {"client 2 set_brush no-such-brush.png"},
-         "# ERROR: Couldn't load file no-such-brush.png\n", {2},
+        {"brush image that cannot be loaded",
+         {"client 2 set_brush no-such-brush.png"},
+         "# ERROR: Couldn't load file no-such-brush.png\n",
+         {2},
          [] {
              EXPECT_EQ(painter(2).get_brush().filename(), "");
              EXPECT_NE(painter(2).get_brush().mask(), nullptr);
          }},
-        {"brush file name with a blank", {"client 2 set_brush my brush.png"},
-         "# invalid command: client 2 set_brush my brush.png\n", {2}, nullptr},
-        {"message words each followed by a blank", {"client 4 message hello   world"}, "hello world \n", {4}, nullptr},
+        {"brush file name with a blank",
+         {"client 2 set_brush my brush.png"},
+         "# invalid command: client 2 set_brush my brush.png\n",
+         {2},
+         nullptr},
+        {"message words each followed by a blank",
+         {"client 4 message hello   world"},
+         "hello world \n",
+         {4},
+         nullptr},
         {"message without words", {"client 4 message"}, "\n", {4}, nullptr},
         {"message keeps tabs", {"client 4 message a\tb"}, "a\tb \n", {4}, nullptr},
-        {"stroke_end with carriage return", {"client 3 stroke_begin", "client 3 stroke_end\r"},
-         "# invalid command: client 3 stroke_end\r\n", {3}, [] { expect_points(3, {}); }},
-        {"stroke_end without stroke", {"client 5 stroke_end"}, "# got stroke_end before stroke_begin\n", {5},
+        {"stroke_end with carriage return",
+         {"client 3 stroke_begin", "client 3 stroke_end\r"},
+         "# invalid command: client 3 stroke_end\r\n",
+         {3},
+         [] { expect_points(3, {}); }},
+        {"stroke_end without stroke",
+         {"client 5 stroke_end"},
+         "# got stroke_end before stroke_begin\n",
+         {5},
          [] { EXPECT_TRUE(canvas_all(255)); }},
-        {"unknown command still makes the painter", {"client 6 frobnicate 1 2"},
-         "# invalid command: client 6 frobnicate 1 2\n", {6}, nullptr},
+        {"unknown command still makes the painter",
+         {"client 6 frobnicate 1 2"},
+         "# invalid command: client 6 frobnicate 1 2\n",
+         {6},
+         nullptr},
         {"client with two words", {"client 6"}, "# invalid command: client 6\n", {}, nullptr},
         {"client alone", {"client"}, "# invalid command: client\n", {}, nullptr},
-        {"commands are case-sensitive", {"Client 1 stroke_begin"}, "# invalid command: Client 1 stroke_begin\n", {},
+        {"commands are case-sensitive",
+         {"Client 1 stroke_begin"},
+         "# invalid command: Client 1 stroke_begin\n",
+         {},
          nullptr},
-        {"tab is no separator", {"client\t1 stroke_begin"}, "# invalid command: client\t1 stroke_begin\n", {},
+        {"tab is no separator",
+         {"client\t1 stroke_begin"},
+         "# invalid command: client\t1 stroke_begin\n",
+         {},
          nullptr},
-        {"bare command without prefix", {"stroke_end"}, "# invalid command: stroke_end\n", {}, nullptr},
-        {"binary bytes", {std::string("\x01\xff\x00z", 4)},
-         std::string("# invalid command: \x01\xff\x00z\n", 24), {}, nullptr},
+        {"bare command without prefix",
+         {"stroke_end"},
+         "# invalid command: stroke_end\n",
+         {},
+         nullptr},
+        {"binary bytes",
+         {std::string("\x01\xff\x00z", 4)},
+         std::string("# invalid command: \x01\xff\x00z\n", 24),
+         {},
+         nullptr},
         {"version 0", {"version 0"}, "", {}, [] { EXPECT_TRUE(exit_statuses.empty()); }},
-        {"version without digits reads as 0", {"version abc"}, "", {},
+        {"version without digits reads as 0",
+         {"version abc"},
+         "",
+         {},
          [] { EXPECT_TRUE(exit_statuses.empty()); }},
-        {"version 1", {"version 1"}, "# version mismatch: version 1\n# upgrade your tintwell client\n", {},
+        {"version 1",
+         {"version 1"},
+         "# version mismatch: version 1\n# upgrade your tintwell client\n",
+         {},
          [] { EXPECT_EQ(exit_statuses, std::vector<int>{1}); }},
-        {"version 2 with blanks around", {" version  2 "},
-         "# version mismatch:  version  2 \n# upgrade your tintwell client\n", {},
+        {"version 2 with blanks around",
+         {" version  2 "},
+         "# version mismatch:  version  2 \n# upgrade your tintwell client\n",
+         {},
          [] { EXPECT_EQ(exit_statuses, std::vector<int>{1}); }},
-        {"version 4294967296 is not 0", {"version 4294967296"},
-         "# version mismatch: version 4294967296\n# upgrade your tintwell client\n", {},
+        {"version 4294967296 is not 0",
+         {"version 4294967296"},
+         "# version mismatch: version 4294967296\n# upgrade your tintwell client\n",
+         {},
          [] { EXPECT_EQ(exit_statuses, std::vector<int>{1}); }},
-        {"version alone", {"version"}, "# invalid command: version\n", {},
+        {"version alone",
+         {"version"},
+         "# invalid command: version\n",
+         {},
          [] { EXPECT_TRUE(exit_statuses.empty()); }},
-        {"version with two more words", {"version 0 1"}, "# invalid command: version 0 1\n", {},
+        {"version with two more words",
+         {"version 0 1"},
+         "# invalid command: version 0 1\n",
+         {},
          [] { EXPECT_TRUE(exit_statuses.empty()); }},
         {"your_id", {"your_id 5"}, "", {}, nullptr},
         {"your_id alone", {"your_id"}, "# invalid command: your_id\n", {}, nullptr},
-        {"your_id with three words", {"your_id 5 6"}, "# invalid command: your_id 5 6\n", {}, nullptr},
+        {"your_id with three words",
+         {"your_id 5 6"},
+         "# invalid command: your_id 5 6\n",
+         {},
+         nullptr},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +420,8 @@ TEST_F(NetworkClientTest, OverlongLineIsDroppedWithOneConsoleLine)
 TEST_F(NetworkClientTest, OneByteOverTheLimitIsDropped)
 {
     const std::string line = "# " + std::string(kMaxReceivedLineBytes - 1, 'x');
-    EXPECT_EQ(receive(line + "\nversion 0\n"), "# ERROR: Dropped a received line longer than 65600 bytes\n");
+    EXPECT_EQ(receive(line + "\nversion 0\n"),
+              "# ERROR: Dropped a received line longer than 65600 bytes\n");
 }
 
 TEST_F(NetworkClientTest, HostileLinesLeaveTheClientReading)
@@ -318,16 +432,19 @@ TEST_F(NetworkClientTest, HostileLinesLeaveTheClientReading)
     hostile += "client 1 stroke_end\n";
     hostile += "client 1 set_generic_brush 0 1e300 1e300 nan 0 1e300\n";
     hostile += "client 1 set_generic_brush 2 5 99999999999 1 0 0\n";
-    hostile += "client 1 stroke_begin\nclient 1 dab 0 -99999999999 99999999999\nclient 1 dab 0 99999999999 -5\n";
+    hostile += "client 1 stroke_begin\nclient 1 dab 0 -99999999999 99999999999\nclient 1 dab 0 "
+               "99999999999 -5\n";
     hostile += "client 1 stroke_end\n";
     hostile += "client 1 set_generic_brush 0 3 2 1 1 0\n";
     hostile += "client 1 set_tool 1\nclient 1 set_opacity 255\n";
-    hostile += "client 1 stroke_begin\nclient 1 dab 0 -2000000000 10\nclient 1 dab 0 2000000000 10\n";
+    hostile +=
+        "client 1 stroke_begin\nclient 1 dab 0 -2000000000 10\nclient 1 dab 0 2000000000 10\n";
     hostile += "client 1 stroke_end\n";
     hostile += "client 2 stroke_begin\nclient 2 dab 0 20 20\nclient 2 stroke_end\n";
     const std::string out = receive(hostile);
     EXPECT_NE(out.find("# got stroke_end before stroke_begin\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("# ERROR: Stroke skipped: the brush has no mask\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("# ERROR: Stroke skipped: the brush has no mask\n"), std::string::npos)
+        << out;
     // The last stroke of client 2 is drawn whatever came before.
     uint8_t rgb[3];
     ASSERT_TRUE(canvas->get_pixel(20, 20, rgb));
@@ -400,15 +517,14 @@ TEST(StrokeBlock, ExampleByteForByte)
         s.add(Dab{5016, 101, 202, 1});
         return s;
     }();
-    EXPECT_EQ(format_stroke_block(stroke, brush),
-              "set_generic_brush 0 10 2 0.5 1 0 \n"
-              "set_tool 1\n"
-              "set_opacity 128\n"
-              "set_color 0 0 0\n"
-              "stroke_begin\n"
-              "dab 5000 100 200\n"
-              "dab 5016 101 202\n"
-              "stroke_end\n");
+    EXPECT_EQ(format_stroke_block(stroke, brush), "set_generic_brush 0 10 2 0.5 1 0 \n"
+                                                  "set_tool 1\n"
+                                                  "set_opacity 128\n"
+                                                  "set_color 0 0 0\n"
+                                                  "stroke_begin\n"
+                                                  "dab 5000 100 200\n"
+                                                  "dab 5016 101 202\n"
+                                                  "stroke_end\n");
 }
 
 TEST(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
@@ -443,13 +559,12 @@ TEST(StrokeBlock, ImageBrushAndEmptyStroke)
 {
     Brush brush;
     brush.image_file = "data/brushes/chalk.png";
-    EXPECT_EQ(format_stroke_block(Stroke(), brush),
-              "set_brush data/brushes/chalk.png\n"
-              "set_tool 1\n"
-              "set_opacity 128\n"
-              "set_color 0 0 0\n"
-              "stroke_begin\n"
-              "stroke_end\n");
+    EXPECT_EQ(format_stroke_block(Stroke(), brush), "set_brush data/brushes/chalk.png\n"
+                                                    "set_tool 1\n"
+                                                    "set_opacity 128\n"
+                                                    "set_color 0 0 0\n"
+                                                    "stroke_begin\n"
+                                                    "stroke_end\n");
 }
 
 struct CommaDecimal : std::numpunct<char> {
@@ -460,7 +575,8 @@ struct CommaDecimal : std::numpunct<char> {
 
 TEST(StrokeBlock, PointWhateverTheGlobalLocale)
 {
-    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale old =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     Brush brush;
     Stroke stroke;
     stroke.add(Dab{123456, 1500.5f, 2, 1});

@@ -42,8 +42,7 @@ protected:
     }
 
     // Polls until done() or two seconds have passed.
-    template <typename Done>
-    bool poll_until(NetworkClient& client, Done done)
+    template <typename Done> bool poll_until(NetworkClient& client, Done done)
     {
         for (int i = 0; i < 400 && !done(); ++i) {
             client.poll();
@@ -140,9 +139,11 @@ TEST_F(ConnectionTest, SessionEndsWithTheEnginesPixelsAndThePngHoldsThem)
         "client 1 set_generic_brush 0 6 2 0.8 1 0 \nclient 1 set_tool 1\nclient 1 set_opacity 255\n"
         "client 1 set_color 200 30 40\nclient 1 stroke_begin\nclient 1 dab 0 10 10\n"
         "client 1 dab 16 40 25\nclient 1 dab 33 60 60\nclient 1 stroke_end\n"
-        "client 2 set_generic_brush 1 3 2 0.5 2 30 \nclient 2 set_tool 0\nclient 2 set_opacity 100\n"
+        "client 2 set_generic_brush 1 3 2 0.5 2 30 \nclient 2 set_tool 0\nclient 2 set_opacity "
+        "100\n"
         "client 2 set_color 0 0 255\nclient 2 stroke_begin\nclient 2 dab 0 50 12\n"
-        "client 2 dab 0 52.9 14\nclient 2 dab 0 -3 150\nclient 2 dab 0 299 202\nclient 2 stroke_end\n"
+        "client 2 dab 0 52.9 14\nclient 2 dab 0 -3 150\nclient 2 dab 0 299 202\nclient 2 "
+        "stroke_end\n"
         "client 1 message hello there\n"
         "client 1 set_generic_brush 2 12 5 0.3 1.5 10 \nclient 1 stroke_begin\n"
         "client 1 dab 0 150 100\nclient 1 set_color 0 120 0\nclient 1 dab 0 250 180\n"
@@ -210,10 +211,11 @@ TEST_F(ConnectionTest, OverlongAndHostileLinesOverTheWireLeaveTheClientDrawing)
     NetworkClient client;
     Peer peer = connect_client(client, 64, 64);
     ASSERT_TRUE(peer.ok());
-    const std::string hostile = kGreeting + "client 1 message " + std::string(100000, 'z') + "\n" +
-                                std::string("\x00\x7f\x80\xff\n", 5) + "client 1 stroke_end\n" +
-                                "client 1 stroke_begin\nclient 1 dab 0 30 30\nclient 1 stroke_end\n" +
-                                "client 9 stroke_begin\n";
+    const std::string hostile =
+        kGreeting + "client 1 message " + std::string(100000, 'z') + "\n" +
+        std::string("\x00\x7f\x80\xff\n", 5) + "client 1 stroke_end\n" +
+        "client 1 stroke_begin\nclient 1 dab 0 30 30\nclient 1 stroke_end\n" +
+        "client 9 stroke_begin\n";
     ASSERT_TRUE(peer.send_all(hostile));
     testing::internal::CaptureStdout();
     const bool done = [&] {

@@ -92,8 +92,8 @@ inline DecodedImage decode_png(const std::string& png_path, const std::string& w
     img.color_type = static_cast<uint8_t>(file[25]);
 
     const std::string ppm_path = work_dir + "/decoded.ppm";
-    const test_support::ProcessResult r =
-        test_support::run_process({"/usr/bin/convert", png_path, "-depth", "8", ppm_path}, "", 60000);
+    const test_support::ProcessResult r = test_support::run_process(
+        {"/usr/bin/convert", png_path, "-depth", "8", ppm_path}, "", 60000);
     if (r.status != 0 || r.timed_out)
         return img;
     const std::string ppm = test_support::read_file(ppm_path);

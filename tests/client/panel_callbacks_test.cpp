@@ -71,17 +71,24 @@ TEST_F(PanelCallbacks, SliderCallbacksScaleIntoTheBrush)
 {
     const BrushShape& shape = local_brush->shape;
     const std::vector<SliderCase> cases = {
-        {"radius 100", [] { return new RadiusCallback(); }, 100, [&] { return shape.radius; }, 0.1f},
-        {"radius 48000", [] { return new RadiusCallback(); }, 48000, [&] { return shape.radius; }, 48.0f},
-        {"spikes 7", [] { return new SpikeCallback(); }, 7, [&] { return float(shape.spikes); }, 7.0f},
-        {"hardness 0", [] { return new HardnessCallback(); }, 0, [&] { return shape.hardness; }, 0.0f},
-        {"hardness 1000", [] { return new HardnessCallback(); }, 1000, [&] { return shape.hardness; }, 1.0f},
+        {"radius 100", [] { return new RadiusCallback(); }, 100, [&] { return shape.radius; },
+         0.1f},
+        {"radius 48000", [] { return new RadiusCallback(); }, 48000, [&] { return shape.radius; },
+         48.0f},
+        {"spikes 7", [] { return new SpikeCallback(); }, 7, [&] { return float(shape.spikes); },
+         7.0f},
+        {"hardness 0", [] { return new HardnessCallback(); }, 0, [&] { return shape.hardness; },
+         0.0f},
+        {"hardness 1000", [] { return new HardnessCallback(); }, 1000,
+         [&] { return shape.hardness; }, 1.0f},
         {"aspect 16140", [] { return new AspectRatioCallback(); }, 16140,
          [&] { return shape.aspect_ratio; }, 16.14f},
         {"aspect 20000", [] { return new AspectRatioCallback(); }, 20000,
          [&] { return shape.aspect_ratio; }, 20.0f},
-        {"angle 90000", [] { return new AngleCallback(); }, 90000, [&] { return shape.angle; }, 90.0f},
-        {"angle 180000", [] { return new AngleCallback(); }, 180000, [&] { return shape.angle; }, 180.0f},
+        {"angle 90000", [] { return new AngleCallback(); }, 90000, [&] { return shape.angle; },
+         90.0f},
+        {"angle 180000", [] { return new AngleCallback(); }, 180000, [&] { return shape.angle; },
+         180.0f},
     };
     for (const SliderCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,8 +65,14 @@ protected:
     }
 
     // Mouse events in window pixels, as the event loop hands them on.
-    static void press(int button, int x, int y) { widget_manager->on_button(ButtonEvent{button, 1, x, y}); }
-    static void release(int button, int x, int y) { widget_manager->on_button(ButtonEvent{button, 0, x, y}); }
+    static void press(int button, int x, int y)
+    {
+        widget_manager->on_button(ButtonEvent{button, 1, x, y});
+    }
+    static void release(int button, int x, int y)
+    {
+        widget_manager->on_button(ButtonEvent{button, 0, x, y});
+    }
     static void move(int x, int y) { widget_manager->on_motion(MotionEvent{x, y, 0, 0}); }
 
     // Row `row` of the console as shown, top first, up to its first empty cell.
@@ -78,7 +84,8 @@ protected:
             return text;
         const int ring_row = TTY_Modulo(tty->origin_y + row, tty->rows);
         for (int col = 0; col < tty->cols; ++col) {
-            const unsigned char c = tty->lines[ring_row][TTY_Modulo(tty->origin_x + col, tty->cols)];
+            const unsigned char c =
+                tty->lines[ring_row][TTY_Modulo(tty->origin_x + col, tty->cols)];
             if (c == 0)
                 break;
             text += static_cast<char>(c);

@@ -14,7 +14,10 @@ struct RgbPicture {
     int height = 0;
     std::vector<uint8_t> rgb;
 
-    const uint8_t* at_pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    const uint8_t* at_pixel(int x, int y) const
+    {
+        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    }
 };
 
 // False for a missing, unreadable or not yet complete file.

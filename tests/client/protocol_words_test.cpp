@@ -26,7 +26,8 @@ TEST(SplitWords, BlanksSeparateAndNothingElseDoes)
         {"a   b", {"a", "b"}},
         {"tab\tinside word", {"tab\tinside", "word"}},
         {"cr at end\r", {"cr", "at", "end\r"}},
-        {"set_generic_brush 0 10 2 0.5 1 0 ", {"set_generic_brush", "0", "10", "2", "0.5", "1", "0"}},
+        {"set_generic_brush 0 10 2 0.5 1 0 ",
+         {"set_generic_brush", "0", "10", "2", "0.5", "1", "0"}},
         {std::string("nul\0byte x", 10), {std::string("nul\0byte", 8), "x"}},
     };
     for (const auto& c : cases)
@@ -39,11 +40,24 @@ TEST(ReadInt, AsAtoiReadsItSaturated)
         const char* word;
         int value;
     } cases[] = {
-        {"0", 0},     {"42", 42},       {"-4", -4},   {"+7", 7},         {"12.5", 12},
-        {"1e+06", 1}, {"x", 0},         {"", 0},      {"\t5", 5},        {"300", 300},
-        {"-", 0},     {"0x1f", 0},      {"007", 7},   {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},        {"99999999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN},       {"-99999999999", INT_MIN},
+        {"0", 0},
+        {"42", 42},
+        {"-4", -4},
+        {"+7", 7},
+        {"12.5", 12},
+        {"1e+06", 1},
+        {"x", 0},
+        {"", 0},
+        {"\t5", 5},
+        {"300", 300},
+        {"-", 0},
+        {"0x1f", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_int(c.word), c.value) << c.word;
@@ -55,9 +69,10 @@ TEST(ReadFloat, AsAtofReadsItNarrowedSafely)
         const char* word;
         float value;
     } cases[] = {
-        {"0.5", 0.5f},    {"10", 10.0f},  {"-3.25", -3.25f}, {"abc", 0.0f}, {"1e-50", 0.0f},
-        {"12.3456789", 12.3456789f},      {"1e300", INFINITY},       {"-1e300", -INFINITY},
-        {"inf", INFINITY}, {"1.5x", 1.5f},
+        {"0.5", 0.5f},       {"10", 10.0f},         {"-3.25", -3.25f},
+        {"abc", 0.0f},       {"1e-50", 0.0f},       {"12.3456789", 12.3456789f},
+        {"1e300", INFINITY}, {"-1e300", -INFINITY}, {"inf", INFINITY},
+        {"1.5x", 1.5f},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_float(c.word), c.value) << c.word;

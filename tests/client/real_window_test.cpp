@@ -73,7 +73,8 @@ public:
 
     bool move(int x_, int y_)
     {
-        return ts::xdotool(x.display(), {"mousemove", "--window", window, std::to_string(x_), std::to_string(y_)});
+        return ts::xdotool(
+            x.display(), {"mousemove", "--window", window, std::to_string(x_), std::to_string(y_)});
     }
 
     // A button-1 drag through window points.
@@ -117,7 +118,8 @@ public:
 // Relayed lines may still be on their way: save again until the pictures
 // agree and show what is expected, a bounded number of times.
 template <typename Check>
-bool save_until(Client& a, Client& b, Picture& pa, std::string& bytes_a, std::string& bytes_b, Check check)
+bool save_until(Client& a, Client& b, Picture& pa, std::string& bytes_a, std::string& bytes_b,
+                Check check)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         Picture pb;
@@ -148,7 +150,8 @@ TEST(RealWindowTest, OfflineDragPaintsAndClearWhitens)
     ASSERT_TRUE(c.x.ok());
     ASSERT_TRUE(c.ready()) << c.process->output() << c.process->error_output();
 
-    std::vector<std::pair<int, int>> path = line(view_left + 100, view_top + 100, view_left + 300, view_top + 100, 20);
+    std::vector<std::pair<int, int>> path =
+        line(view_left + 100, view_top + 100, view_left + 300, view_top + 100, 20);
     const auto down = line(view_left + 300, view_top + 110, view_left + 300, view_top + 300, 19);
     path.insert(path.end(), down.begin(), down.end());
     ASSERT_TRUE(c.drag(path));
@@ -193,7 +196,8 @@ std::string session_blocks()
         text += std::string(k.brush) + "\n";
         text += "set_tool " + std::to_string(k.tool) + "\n";
         text += "set_opacity " + std::to_string(k.opacity) + "\n";
-        text += "set_color " + std::to_string(k.r) + " " + std::to_string(k.g) + " " + std::to_string(k.b) + "\n";
+        text += "set_color " + std::to_string(k.r) + " " + std::to_string(k.g) + " " +
+                std::to_string(k.b) + "\n";
         text += "stroke_begin\n";
         for (const auto& p : k.points)
             text += "dab " + std::to_string(t += 16) + " " + std::to_string(p.first) + " " +
@@ -236,15 +240,17 @@ TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
     Picture pa;
     std::string bytes_a, bytes_b;
     // The last stroke of the session is in.
-    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) { return !p.white_at(650, 450); }))
-        << "the two clients' PNG files never agreed";
+    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) {
+        return !p.white_at(650, 450);
+    })) << "the two clients' PNG files never agreed";
     EXPECT_TRUE(pa.white_at(60, 400)) << "the stroke before the clear is gone";
     EXPECT_FALSE(pa.white_at(500, 500)) << "the stroke after the clear";
 
     // A drag in one real client reaches the other.
     ASSERT_TRUE(a.drag(line(view_left + 100, view_top + 400, view_left + 500, view_top + 400, 20)));
-    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) { return !p.white_at(300, 400); }))
-        << "the drag did not reach both clients alike";
+    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) {
+        return !p.white_at(300, 400);
+    })) << "the drag did not reach both clients alike";
 
     // A client joining now replays the history.
     Client late(args, title);

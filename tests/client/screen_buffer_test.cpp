@@ -120,10 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"AboveLeftIsMovedNotCut", {Rect(-10, -10, 30, 30)}, Rect(0, 0, 30, 30)},
         MarkCase{"CutAtTheRightEdge", {Rect(2040, 0, 20, 20)}, Rect(2040, 0, 2048, 20)},
         MarkCase{"CutAtTheBottomEdge", {Rect(5, 2040, 3, 30)}, Rect(5, 2040, 8, 2048)},
-        MarkCase{"TwoMarksSpanBoth", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, Rect(0, 0, 110, 110)},
+        MarkCase{
+            "TwoMarksSpanBoth", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, Rect(0, 0, 110, 110)},
         MarkCase{"WhollyRightIsInverted", {Rect(3000, 0, 10, 10)}, Rect(3000, 0, 2048, 10)},
-        MarkCase{"InvertedJoinsTheUnion", {Rect(3000, 0, 10, 10), Rect(0, 5, 10, 10)}, Rect(0, 0, 2048, 15)},
-        MarkCase{"HugeMarkIsTheCanvas", {Rect(-100, -100, 100000, 100000)}, Rect(0, 0, 2048, 2048)}),
+        MarkCase{"InvertedJoinsTheUnion",
+                 {Rect(3000, 0, 10, 10), Rect(0, 5, 10, 10)},
+                 Rect(0, 0, 2048, 15)},
+        MarkCase{
+            "HugeMarkIsTheCanvas", {Rect(-100, -100, 100000, 100000)}, Rect(0, 0, 2048, 2048)}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenBufferTest, RectOverloadTakesWidthAndHeightFromTheRect)

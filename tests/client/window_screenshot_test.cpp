@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -164,7 +164,8 @@ public:
         while (std::chrono::steady_clock::now() < deadline) {
             if (ts::screenshot(x.display(), window, grab) && read_png(grab, picture) &&
                 picture.width == kWidth && picture.height == kHeight &&
-                picture.at(5, kHeight - 30) == kBlack && picture.at(25, kHeight - 10) == Rgb{100, 100, 0} &&
+                picture.at(5, kHeight - 30) == kBlack &&
+                picture.at(25, kHeight - 10) == Rgb{100, 100, 0} &&
                 bars_moved_by_the_view(picture)) {
                 keep(grab, path);
                 return true;
@@ -203,8 +204,8 @@ protected:
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 if (shot.at(x, y) != want(x, y) && ++wrong <= 5)
-                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << shot.at(x, y)
-                                  << ", expected " << want(x, y);
+                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is "
+                                  << shot.at(x, y) << ", expected " << want(x, y);
         EXPECT_EQ(wrong, 0) << what << ": wrong pixels";
     }
 
@@ -259,7 +260,8 @@ TEST_F(WindowScreenshot, ConsoleFirstLineIsDrawnFromTheFont)
     expect_area("console", left, top, kWidth - 150, kHeight, [&](int x, int y) {
         const int col = (x - left) / 8, row = (y - top) / 8;
         if (row == 0 && col < static_cast<int>(line.size()))
-            return font.glyph_pixel(static_cast<unsigned char>(line[col]), (x - left) % 8, (y - top) % 8);
+            return font.glyph_pixel(static_cast<unsigned char>(line[col]), (x - left) % 8,
+                                    (y - top) % 8);
         return kConsoleGrey;
     });
     int lit = 0;
@@ -282,11 +284,13 @@ TEST_F(WindowScreenshot, ScrollBarsShowThumbsOfTheViewsShare)
     EXPECT_EQ(h.start, kHLeft + 2);
     EXPECT_EQ(v.start, kVTop + 2);
     expect_area("horizontal bar", kHLeft, kHTop, kHRight, kHBottom, [&](int x, int y) {
-        const bool thumb = x >= h.start && x < h.start + h.length && y >= kHTop + 2 && y < kHBottom - 2;
+        const bool thumb =
+            x >= h.start && x < h.start + h.length && y >= kHTop + 2 && y < kHBottom - 2;
         return thumb ? kBlack : kTroughGrey;
     });
     expect_area("vertical bar", kVLeft, kVTop, kVRight, kVBottom, [&](int x, int y) {
-        const bool thumb = y >= v.start && y < v.start + v.length && x >= kVLeft + 2 && x < kVRight - 2;
+        const bool thumb =
+            y >= v.start && y < v.start + v.length && x >= kVLeft + 2 && x < kVRight - 2;
         return thumb ? kBlack : kTroughGrey;
     });
 }

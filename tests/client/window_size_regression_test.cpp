@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(WindowSizeRegression, SizesSdlCannotHoldEndWithStatusOne) {
+TEST(WindowSizeRegression, SizesSdlCannotHoldEndWithStatusOne)
+{
     const char* const sizes[] = {"1073741825x1", "16384x16", "16x16384", "2147483647x2147483647"};
     for (const char* size : sizes) {
         test_support::TempDir dir;

@@ -18,39 +18,45 @@ const std::string kOfflineCaption = "Tintwell - offline mode";
 const int kWindowTimeoutMs = 15000;
 
 // "WIDTHxHEIGHT" of a window, as xdotool reports it.
-std::string window_size(const std::string& display, const std::string& id) {
-    ProcessResult r = run_process({"xdotool", "getwindowgeometry", id}, "", 10000,
-                                  {"DISPLAY=" + display});
+std::string window_size(const std::string& display, const std::string& id)
+{
+    ProcessResult r =
+        run_process({"xdotool", "getwindowgeometry", id}, "", 10000, {"DISPLAY=" + display});
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line)) {
         std::string::size_type at = line.find("Geometry: ");
-        if (at != std::string::npos) return line.substr(at + 10);
+        if (at != std::string::npos)
+            return line.substr(at + 10);
     }
     return "";
 }
 
 // How many visible windows, the root included, cover the whole display.
-int display_sized_windows(const std::string& display) {
-    ProcessResult r = run_process({"xdotool", "search", "--onlyvisible", "--name", ""}, "",
-                                  10000, {"DISPLAY=" + display});
+int display_sized_windows(const std::string& display)
+{
+    ProcessResult r = run_process({"xdotool", "search", "--onlyvisible", "--name", ""}, "", 10000,
+                                  {"DISPLAY=" + display});
     std::istringstream ids(r.out);
     std::string id;
     int count = 0;
     while (ids >> id) {
-        if (window_size(display, id) == "1280x1024") ++count;
+        if (window_size(display, id) == "1280x1024")
+            ++count;
     }
     return count;
 }
 
 class WindowSmoke : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // No skipping: CI installs Xvfb, and a missing one must show.
         ASSERT_TRUE(xvfb.ok()) << "Xvfb could not be started";
     }
 
-    std::vector<std::string> env() const {
+    std::vector<std::string> env() const
+    {
         std::vector<std::string> e = xvfb.env();
         e.push_back("SDL_AUDIODRIVER=dummy");
         return e;
@@ -60,7 +66,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(WindowSmoke, OfflineWindowAppearsKeepsRunningAndClosesCleanly) {
+TEST_F(WindowSmoke, OfflineWindowAppearsKeepsRunningAndClosesCleanly)
+{
     ChildProcess client({kClient}, dir.path(), env());
     std::string id = find_window(xvfb.display(), kOfflineCaption, kWindowTimeoutMs);
     ASSERT_NE(id, "") << client.output() << client.error_output();
@@ -71,11 +78,12 @@ TEST_F(WindowSmoke, OfflineWindowAppearsKeepsRunningAndClosesCleanly) {
 
     ASSERT_TRUE(close_window(xvfb.display(), id));
     EXPECT_EQ(client.wait(kWindowTimeoutMs), 0) << client.output() << client.error_output();
-    EXPECT_EQ(client.output(), "# use '" + kClient +
-                                   " HOSTNAME PORT' to connect a networking session\nQuitting\n");
+    EXPECT_EQ(client.output(),
+              "# use '" + kClient + " HOSTNAME PORT' to connect a networking session\nQuitting\n");
 }
 
-TEST_F(WindowSmoke, GeometryOptionSizesTheWindow) {
+TEST_F(WindowSmoke, GeometryOptionSizesTheWindow)
+{
     ChildProcess client({kClient, "-f", "-w", "-g", "640x480"}, dir.path(), env());
     std::string id = find_window(xvfb.display(), kOfflineCaption, kWindowTimeoutMs);
     ASSERT_NE(id, "") << client.output() << client.error_output();
@@ -87,7 +95,8 @@ TEST_F(WindowSmoke, GeometryOptionSizesTheWindow) {
 
 // In full screen SDL covers the display with a window of its own besides the
 // captioned one; the last of -f and -w decides.
-TEST_F(WindowSmoke, LastOfFullscreenAndWindowWins) {
+TEST_F(WindowSmoke, LastOfFullscreenAndWindowWins)
+{
     struct Case {
         std::vector<std::string> options;
         int covering_windows;  // the root, plus SDL's full-screen window

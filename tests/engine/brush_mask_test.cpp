@@ -127,9 +127,13 @@ TEST(BrushMaskTest, SpikesRepeatTheShapeAroundTheCentre)
         const double on = 2 * pi * k / 5;
         const double off = on + pi / 5;
         const double r = 10.0;
-        EXPECT_GT(m->at(c + int(std::lround(r * std::cos(on))), c + int(std::lround(r * std::sin(on)))), 0)
+        EXPECT_GT(
+            m->at(c + int(std::lround(r * std::cos(on))), c + int(std::lround(r * std::sin(on)))),
+            0)
             << "spike " << k;
-        EXPECT_EQ(m->at(c + int(std::lround(r * std::cos(off))), c + int(std::lround(r * std::sin(off)))), 0)
+        EXPECT_EQ(
+            m->at(c + int(std::lround(r * std::cos(off))), c + int(std::lround(r * std::sin(off)))),
+            0)
             << "gap " << k;
     }
 }

@@ -132,8 +132,9 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
     std::fclose(f);
     const std::string absolute = dir + "/sub/ok.bmp";
     const std::string names[] = {
-        "missing.png", absolute, "../" + dir.substr(dir.rfind('/') + 1) + "/sub/ok.bmp",
-        "sub/../sub/ok.bmp", "sub", "", "wide.bmp", "tall.bmp", "sub/fake.bmp",
+        "missing.png",       absolute,   "../" + dir.substr(dir.rfind('/') + 1) + "/sub/ok.bmp",
+        "sub/../sub/ok.bmp", "sub",      "",
+        "wide.bmp",          "tall.bmp", "sub/fake.bmp",
     };
     Brush b;
     const GrayscaleBuffer* mask = b.mask();

@@ -8,9 +8,9 @@ namespace {
 {
     if (actual.r == r && actual.g == g && actual.b == b)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g)
-                                         << ", " << int(actual.b) << "), want (" << r << ", " << g
-                                         << ", " << b << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+           << "), want (" << r << ", " << g << ", " << b << ")";
 }
 
 TEST(ColorTest, ConstructorKeepsLowEightBits)
@@ -27,10 +27,10 @@ TEST(ColorTest, TintAndShade)
         int r, g, b;
     };
     const Case cases[] = {
-        {Color(12, 200, 77), 0, 0, 12, 200, 77},    // unchanged
+        {Color(12, 200, 77), 0, 0, 12, 200, 77},      // unchanged
         {Color(12, 200, 77), 0, 255, 255, 255, 255},  // white
-        {Color(12, 200, 77), 255, 0, 0, 0, 0},      // black
-        {Color(12, 200, 77), 255, 255, 0, 0, 0},    // shade wins over tint
+        {Color(12, 200, 77), 255, 0, 0, 0, 0},        // black
+        {Color(12, 200, 77), 255, 255, 0, 0, 0},      // shade wins over tint
         // t = (128 * 255 + c * 127) / 255, then (255 - 64) * t / 255, truncating
         {Color(0, 100, 255), 64, 128, 95, 132, 191},
     };
@@ -47,9 +47,9 @@ TEST(ColorTest, HueRamp)
         int hue, r, g, b;
     };
     const Case cases[] = {
-        {0, 255, 0, 0},     {21, 255, 0, 127},  {42, 255, 0, 255}, {63, 127, 0, 255},
-        {84, 0, 0, 255},    {126, 0, 255, 255}, {168, 0, 255, 0},  {210, 255, 255, 0},
-        {251, 255, 6, 0},   {252, 255, 0, 0},   {253, 255, 0, 0},  {254, 255, 0, 0},
+        {0, 255, 0, 0},   {21, 255, 0, 127},  {42, 255, 0, 255}, {63, 127, 0, 255},
+        {84, 0, 0, 255},  {126, 0, 255, 255}, {168, 0, 255, 0},  {210, 255, 255, 0},
+        {251, 255, 6, 0}, {252, 255, 0, 0},   {253, 255, 0, 0},  {254, 255, 0, 0},
         {255, 255, 0, 0},
     };
     for (const Case& c : cases)

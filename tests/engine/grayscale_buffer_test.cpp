@@ -51,10 +51,10 @@ TEST(GrayscaleBufferTest, BlendModes)
         int d, s, want;
     };
     const Case cases[] = {
-        {0, 90, 13, 13},                                                    // copy
-        {1, 250, 200, 255}, {1, 0, 3, 0}, {1, 0, 255, 63}, {1, 10, 9, 12},  // add a quarter
-        {2, 200, 100, 255}, {2, 10, 20, 30},                                // add
-        {3, 10, 20, 0},     {3, 30, 20, 10},                                // subtract
+        {0, 90, 13, 13},                                                       // copy
+        {1, 250, 200, 255}, {1, 0, 3, 0},    {1, 0, 255, 63}, {1, 10, 9, 12},  // add a quarter
+        {2, 200, 100, 255}, {2, 10, 20, 30},                                   // add
+        {3, 10, 20, 0},     {3, 30, 20, 10},                                   // subtract
     };
     for (const Case& c : cases) {
         GrayscaleBuffer dst(1, 1, static_cast<uint8_t>(c.d));
@@ -87,7 +87,7 @@ TEST(GrayscaleBufferTest, BlendPlacementClipsToBothBuffers)
     };
     const Case cases[] = {
         {0, 0, {1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0}},
-        {2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},  // right and bottom cut
+        {2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},    // right and bottom cut
         {-1, -1, {5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // from source column 1, row 1
         {-3, 0, std::vector<int>(12, 0)},
         {4, 0, std::vector<int>(12, 0)},
@@ -112,9 +112,9 @@ TEST(GrayscaleBufferTest, FromSurface)
     SDL_Surface* s = SDL_CreateRGBSurfaceFrom(pixels.data(), w, 2, 32, pitch, 0x000000ff,
                                               0x0000ff00, 0x00ff0000, 0xff000000);
     ASSERT_TRUE(s);
-    const Uint8 px[][4] = {{0, 0, 0, 255},       {255, 255, 255, 255}, {128, 128, 128, 255},
-                           {0, 0, 0, 0},         {30, 60, 90, 128},    {10, 20, 30, 255},
-                           {100, 100, 100, 10},  {0, 255, 0, 255},     {1, 1, 1, 255},
+    const Uint8 px[][4] = {{0, 0, 0, 255},      {255, 255, 255, 255}, {128, 128, 128, 255},
+                           {0, 0, 0, 0},        {30, 60, 90, 128},    {10, 20, 30, 255},
+                           {100, 100, 100, 10}, {0, 255, 0, 255},     {1, 1, 1, 255},
                            {254, 254, 254, 255}};
     for (int i = 0; i < 10; ++i) {
         Uint8* p = pixels.data() + (i / w) * pitch + (i % w) * 4;
@@ -136,8 +136,9 @@ TEST(GrayscaleBufferDeathTest, UnknownBlendModeAsserts)
 {
     GrayscaleBuffer dst(4, 4, 0);
     GrayscaleBuffer src(2, 2, 0);
-    EXPECT_DEATH(dst.blend(src, 1, 1, 7),
-                 "engine/grayscale_buffer\\.cpp:[0-9]+: Assertion `!\"Unknown blend mode\"' failed");
+    EXPECT_DEATH(
+        dst.blend(src, 1, 1, 7),
+        "engine/grayscale_buffer\\.cpp:[0-9]+: Assertion `!\"Unknown blend mode\"' failed");
     EXPECT_DEATH(dst.blend(src, 100, 100, 7), "Unknown blend mode");  // wholly outside
     EXPECT_DEATH(dst.blend(src, 0, 0, -1), "Unknown blend mode");
 }
@@ -145,9 +146,9 @@ TEST(GrayscaleBufferDeathTest, UnknownBlendModeAsserts)
 TEST(GrayscaleBufferDeathTest, AtOutsideAsserts)
 {
     GrayscaleBuffer b(3, 2, 0);
-    const char* text =
-        "engine/grayscale_buffer\\.h:[0-9]+: Assertion `x >= 0 && x < width && y >= 0 && y < height' "
-        "failed";
+    const char* text = "engine/grayscale_buffer\\.h:[0-9]+: Assertion `x >= 0 && x < width && y >= "
+                       "0 && y < height' "
+                       "failed";
     EXPECT_DEATH(b.at(3, 0), text);
     EXPECT_DEATH(b.at(0, 2), text);
     EXPECT_DEATH(b.at(-1, 0), text);

@@ -45,10 +45,12 @@ TEST(SafePathTest, OnlyRelativePathsWithoutParentComponents)
         bool safe;
     };
     const Case cases[] = {
-        {"brush.png", true},        {"data/brushes/a.png", true}, {"./a.png", true},
-        {"a..b.png", true},         {"..a/b", true},              {"", false},
-        {"/etc/passwd", false},     {"..", false},                {"../a.png", false},
-        {"data/../../a.png", false}, {"data/..", false},           {"a/../b", false},
+        {"brush.png", true},    {"data/brushes/a.png", true},
+        {"./a.png", true},      {"a..b.png", true},
+        {"..a/b", true},        {"", false},
+        {"/etc/passwd", false}, {"..", false},
+        {"../a.png", false},    {"data/../../a.png", false},
+        {"data/..", false},     {"a/../b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_safe_relative_path(c.path), c.safe) << c.path;
@@ -65,7 +67,7 @@ TEST_F(ImageFileTest, RegularFilesOnly)
 TEST_F(ImageFileTest, SizesFromHeaders)
 {
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
-                                      'I', 'H', 'D', 'R', 0, 0, 0x13, 0x88, 0, 0, 0, 7};
+                                      'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0, 7};
     std::vector<unsigned char> bmp(54, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';
@@ -75,13 +77,12 @@ TEST_F(ImageFileTest, SizesFromHeaders)
     bmp[22] = 0xfe;  // height -2: top-down
     bmp[23] = bmp[24] = bmp[25] = 0xff;
     // GIF: screen 10 x 10, global table of 2 entries, one extension, then a 300 x 5000 frame.
-    std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0x80, 0, 0,
-                                      0, 0, 0, 1, 1, 1,
-                                      0x21, 0xf9, 4, 0, 0, 0, 0, 0,
-                                      0x2c, 0, 0, 0, 0, 0x2c, 0x01, 0x88, 0x13, 0};
+    std::vector<unsigned char> gif = {
+        'G',  'I',  'F', '8', '9', 'a', 10, 0, 10,   0, 0x80, 0, 0, 0,    0,    0,    1,    1, 1,
+        0x21, 0xf9, 4,   0,   0,   0,   0,  0, 0x2c, 0, 0,    0, 0, 0x2c, 0x01, 0x88, 0x13, 0};
     // JPEG: an APP0 segment, then SOF0 with height 600, width 800.
-    std::vector<unsigned char> jpg = {0xff, 0xd8, 0xff, 0xe0, 0, 4, 'J', 'F',
-                                      0xff, 0xc0, 0, 11, 8, 0x02, 0x58, 0x03, 0x20, 3};
+    std::vector<unsigned char> jpg = {0xff, 0xd8, 0xff, 0xe0, 0,    4,    'J',  'F',  0xff,
+                                      0xc0, 0,    11,   8,    0x02, 0x58, 0x03, 0x20, 3};
     std::vector<unsigned char> tga(18, 0);
     tga[12] = 0x10;  // width 4112
     tga[13] = 0x10;

@@ -136,15 +136,18 @@ TEST(Matrix, BuildersApplyBeforeTheExistingTransformAndLeaveItAlone)
     EXPECT_EQ(scaled_after.translation_y(), 2.0f);
     EXPECT_EQ(scaled_after.translation_z(), 3.0f);
 
-    Matrix translated_after = Matrix::identity().scale(2.0f, 2.0f, 2.0f).translate(1.0f, 2.0f, 3.0f);
+    Matrix translated_after =
+        Matrix::identity().scale(2.0f, 2.0f, 2.0f).translate(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(translated_after.translation_x(), 2.0f);
     EXPECT_EQ(translated_after.translation_y(), 4.0f);
     EXPECT_EQ(translated_after.translation_z(), 6.0f);
 
-    Matrix moved_then_turned = Matrix::identity().translate(5.0f, 0.0f, 0.0f).rotate(90.0f, 0, 0, 1);
+    Matrix moved_then_turned =
+        Matrix::identity().translate(5.0f, 0.0f, 0.0f).rotate(90.0f, 0, 0, 1);
     EXPECT_EQ(moved_then_turned.translation_x(), 5.0f);
     EXPECT_EQ(moved_then_turned.translation_y(), 0.0f);
-    Matrix turned_then_moved = Matrix::identity().rotate(90.0f, 0, 0, 1).translate(5.0f, 0.0f, 0.0f);
+    Matrix turned_then_moved =
+        Matrix::identity().rotate(90.0f, 0, 0, 1).translate(5.0f, 0.0f, 0.0f);
     EXPECT_NEAR(turned_then_moved.translation_x(), 0.0f, 1e-6f);
     EXPECT_EQ(turned_then_moved.translation_y(), 5.0f);
 }
@@ -181,7 +184,8 @@ TEST(Matrix, RotateNormalisesTheAxis)
 {
     const float angles[] = {0.0f, 30.0f, 45.5f, 90.0f, -200.0f};
     for (float angle : angles) {
-        EXPECT_EQ(Matrix::identity().rotate(angle, 0, 0, 2), Matrix::identity().rotate(angle, 0, 0, 1))
+        EXPECT_EQ(Matrix::identity().rotate(angle, 0, 0, 2),
+                  Matrix::identity().rotate(angle, 0, 0, 1))
             << angle;
         expect_matrix_near(Matrix::identity().rotate(angle, 3, 0, 4),
                            Matrix::identity().rotate(angle, 0.6f, 0, 0.8f), 1e-6f);

@@ -86,13 +86,14 @@ TEST(Quaternion, SlerpTable)
         {"itself, linear branch", unit, unit, 0.3f, unit},
         {"t 0 on the arc gives from", id, half_z, 0.0f, id},
         {"t 1 on the arc gives to", id, half_z, 1.0f, half_z},
-        {"half way to half a turn", id, half_z, 0.5f, Quaternion{kHalfSqrt2, 0.0f, 0.0f, kHalfSqrt2}},
+        {"half way to half a turn", id, half_z, 0.5f,
+         Quaternion{kHalfSqrt2, 0.0f, 0.0f, kHalfSqrt2}},
         // d = -0.707: no sign flip, so the long way (135 degrees of arc) is taken.
-        {"negative dot keeps the long path", id, Quaternion{-kHalfSqrt2, 0.0f, 0.0f, kHalfSqrt2}, 0.5f,
-         Quaternion{0.38268343f, 0.0f, 0.0f, 0.92387953f}},
+        {"negative dot keeps the long path", id, Quaternion{-kHalfSqrt2, 0.0f, 0.0f, kHalfSqrt2},
+         0.5f, Quaternion{0.38268343f, 0.0f, 0.0f, 0.92387953f}},
         // Linear branch: the halfway blend, normalised.
-        {"close quaternions blend linearly", id, Quaternion{0.995037f, 0.0995037f, 0.0f, 0.0f}, 0.5f,
-         Quaternion{0.99875853f, 0.04981370f, 0.0f, 0.0f}},
+        {"close quaternions blend linearly", id, Quaternion{0.995037f, 0.0995037f, 0.0f, 0.0f},
+         0.5f, Quaternion{0.99875853f, 0.04981370f, 0.0f, 0.0f}},
     };
     for (const SlerpCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,8 @@ uint64_t pixel_checksum(const SDL_Surface* s)
 
 uint64_t mask_checksum(const GrayscaleBuffer& m)
 {
-    uint64_t h = fnv1a(0xcbf29ce484222325ull, reinterpret_cast<const Uint8*>(&m.width), sizeof m.width);
+    uint64_t h =
+        fnv1a(0xcbf29ce484222325ull, reinterpret_cast<const Uint8*>(&m.width), sizeof m.width);
     return fnv1a(h, m.data.get(), static_cast<size_t>(m.width) * m.height);
 }
 
@@ -53,7 +54,8 @@ Stroke make_stroke(int i)
     const int points = 6 + i % 17;
     for (int k = 0; k < points; ++k) {
         const float fk = static_cast<float>(k);
-        const float dx = (i % 2 ? 9.3f : -6.7f) * fk + static_cast<float>((k * k * 5 + i) % 13) * 0.45f;
+        const float dx =
+            (i % 2 ? 9.3f : -6.7f) * fk + static_cast<float>((k * k * 5 + i) % 13) * 0.45f;
         const float dy = (i % 3 - 1) * 7.9f * fk + static_cast<float>((k * 7 + i * 3) % 11) * 0.61f;
         const float pressure = i % 5 == 0 ? 0.5f + 0.125f * static_cast<float>(k % 5) : 1.0f;
         s.add(Dab{0, x0 + dx, y0 + dy, pressure});
@@ -74,8 +76,9 @@ TEST(RenderChecksumTest, FixedParametersGiveFixedMasks)
     uint64_t h = 0xcbf29ce484222325ull;
     long values = 0;
     for (int n = 0; n < 1500; ++n) {
-        const std::unique_ptr<GrayscaleBuffer> m(generate_brush_mask(
-            n % 3, 2 + (n / 3) % 19, radii[n % 11], hardness[n % 8], aspects[n % 9], angles[(n / 7) % 10]));
+        const std::unique_ptr<GrayscaleBuffer> m(
+            generate_brush_mask(n % 3, 2 + (n / 3) % 19, radii[n % 11], hardness[n % 8],
+                                aspects[n % 9], angles[(n / 7) % 10]));
         ASSERT_TRUE(m) << n;
         h ^= mask_checksum(*m);
         h = fnv1a(h, reinterpret_cast<const Uint8*>(&n), sizeof n);

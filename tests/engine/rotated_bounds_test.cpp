@@ -50,7 +50,8 @@ TEST(RotatedBounds, AboutAPoint)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rotated_bounds(c.rect, c.center, c.degrees), c.expected)
-            << text(c.rect) << " about (" << c.center.x << ", " << c.center.y << ") by " << c.degrees;
+            << text(c.rect) << " about (" << c.center.x << ", " << c.center.y << ") by "
+            << c.degrees;
     }
 }
 

@@ -99,11 +99,13 @@ TEST(StrokeBufferTest, PaintbrushStampsSpacedPoints)
     StrokeBuffer buffer(20, 1);
     buffer.set_brush(&one);
     buffer.add(dab(0, 0));  // the first point is stamped
-    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8), (std::vector<int>{63, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8),
+              (std::vector<int>{63, 0, 0, 0, 0, 0, 0, 0}));
     buffer.add(dab(1, 0));  // shorter than the step: nothing
     EXPECT_EQ(ink(buffer.coverage_buffer()).count, 1);
     buffer.add(dab(7, 0));  // spaced points at 1.75, 3.5, 5.25
-    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8), (std::vector<int>{63, 63, 0, 63, 0, 63, 0, 0}));
+    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8),
+              (std::vector<int>{63, 63, 0, 63, 0, 63, 0, 0}));
     EXPECT_EQ(buffer.current_stroke().size(), 3u);
 }
 
@@ -120,7 +122,8 @@ TEST(StrokeBufferTest, OtherToolsAndMissingMasksStampNothing)
         Brush* brush;
         int tool;
     };
-    const Case cases[] = {{&other, 2}, {&other, -1}, {&other, 1000}, {&maskless, 0}, {&maskless, 1}};
+    const Case cases[] = {
+        {&other, 2}, {&other, -1}, {&other, 1000}, {&maskless, 0}, {&maskless, 1}};
     for (const Case& c : cases) {
         c.brush->tool = c.tool;
         StrokeBuffer buffer(50, 50);
@@ -145,8 +148,9 @@ TEST(StrokeBufferTest, LivePaintbrushMatchesTheRenderedStroke)
     StrokeBuffer live(300, 200);
     live.set_brush(&brush);
     Stroke stroke;
-    const Dab points[] = {dab(10, 10), dab(10, 10), dab(57.3f, 41.9f), dab(57.3f, 41.9f), dab(180, 20),
-                          dab(-40, 150), dab(2e9f, 5), dab(120, 120), dab(121, 121)};
+    const Dab points[] = {dab(10, 10),       dab(10, 10),   dab(57.3f, 41.9f),
+                          dab(57.3f, 41.9f), dab(180, 20),  dab(-40, 150),
+                          dab(2e9f, 5),      dab(120, 120), dab(121, 121)};
     for (const Dab& d : points) {
         live.add(d);
         stroke.add(d);
@@ -201,7 +205,8 @@ TEST(StrokeBufferTest, ClearAndFinish)
     brush.spacing_factor = 24.0f;  // step 2
     buffer.add(dab(0, 0));
     buffer.add(dab(7, 0));
-    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8), (std::vector<int>{63, 0, 63, 0, 63, 0, 63, 0}));
+    EXPECT_EQ(row_of(buffer.coverage_buffer(), 0, 0, 8),
+              (std::vector<int>{63, 0, 63, 0, 63, 0, 63, 0}));
 }
 
 class CompositeTest : public ::testing::Test {
@@ -217,7 +222,8 @@ protected:
     void cover(StrokeBuffer& buffer, int x, int y, Uint8 cov)
     {
         GrayscaleBuffer value(1, 1, cov);
-        const_cast<GrayscaleBuffer&>(buffer.coverage_buffer()).blend(value, x, y, GrayscaleBuffer::COPY);
+        const_cast<GrayscaleBuffer&>(buffer.coverage_buffer())
+            .blend(value, x, y, GrayscaleBuffer::COPY);
     }
 };
 
@@ -243,7 +249,8 @@ TEST_F(CompositeTest, Arithmetic)
         buffer.set_brush(&brush);
         cover(buffer, 1, 2, c.coverage);
         SurfacePtr canvas(create_surface(4, 4));
-        SDL_FillRect(canvas.get(), nullptr, SDL_MapRGB(canvas->format, c.before, c.before, c.before));
+        SDL_FillRect(canvas.get(), nullptr,
+                     SDL_MapRGB(canvas->format, c.before, c.before, c.before));
         buffer.composite(canvas.get(), Rect(0, 0, 4, 4), 0, 0);
         const Uint8* p = static_cast<Uint8*>(canvas->pixels) + 2 * canvas->pitch + 3;
         EXPECT_EQ(p[0], c.after);

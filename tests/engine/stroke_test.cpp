@@ -103,7 +103,8 @@ TEST(StrokeInterpolatorTest, SpacingExamples)
 
 TEST(StrokeInterpolatorTest, SpacedPointsFollowTheDirection)
 {
-    const std::vector<Dab> out = live({dab(10, 10), dab(10 + 3 * 1.75f * 0.6f, 10 - 3 * 1.75f * 0.8f)}, 1.75f);
+    const std::vector<Dab> out =
+        live({dab(10, 10), dab(10 + 3 * 1.75f * 0.6f, 10 - 3 * 1.75f * 0.8f)}, 1.75f);
     ASSERT_EQ(out.size(), 3u);  // the start and two, the third at the very end
     EXPECT_NEAR(out[1].x, 10 + 1.75f * 0.6f, 1e-5);
     EXPECT_NEAR(out[1].y, 10 - 1.75f * 0.8f, 1e-5);
@@ -124,8 +125,9 @@ TEST(StrokeInterpolatorTest, RepeatedPointAfterRoundingKeepsTheStroke)
     EXPECT_EQ(xs(with), xs(without));
     for (const Dab& d : with)
         EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
-    EXPECT_EQ(xs(interpolate_stroke(stroke_of({dab(0, 0), dab(23, 0), dab(23, 0), dab(40, 0)}), spacing)),
-              xs(without));
+    EXPECT_EQ(
+        xs(interpolate_stroke(stroke_of({dab(0, 0), dab(23, 0), dab(23, 0), dab(40, 0)}), spacing)),
+        xs(without));
 }
 
 TEST(StrokeInterpolatorTest, LiveAndWholeStrokeAgree)
@@ -189,7 +191,8 @@ TEST(StrokeInterpolatorTest, PointsThatAreNotFiniteEmitNothing)
     const float inf = std::numeric_limits<float>::infinity();
     float carry = -1;
     const std::vector<Dab> out =
-        live({dab(0, 0), dab(1, 0), dab(nan, 0), dab(inf, 5), dab(-3e38f, 0), dab(3e38f, 0)}, 1.75f, &carry);
+        live({dab(0, 0), dab(1, 0), dab(nan, 0), dab(inf, 5), dab(-3e38f, 0), dab(3e38f, 0)}, 1.75f,
+             &carry);
     for (const Dab& d : out)
         EXPECT_FALSE(std::isnan(d.x) || std::isnan(d.y));
     EXPECT_EQ(out.size(), 1u);

@@ -9,8 +9,14 @@
 namespace {
 
 // The offsets have no getters: visible_rect's left and top are their negations.
-float offset_x(const ViewTransform& v) { return -v.visible_rect().left; }
-float offset_y(const ViewTransform& v) { return -v.visible_rect().top; }
+float offset_x(const ViewTransform& v)
+{
+    return -v.visible_rect().left;
+}
+float offset_y(const ViewTransform& v)
+{
+    return -v.visible_rect().top;
+}
 
 void expect_point(const Vector2& p, float x, float y)
 {
@@ -124,8 +130,8 @@ TEST(ViewTransform, FitFillsOneDirectionAndCentres)
         float offset_y;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 400.0f, 100.0f}, 2.0f, 0.0f, 100.0f},    // the width decides
-        {{0.0f, 0.0f, 100.0f, 300.0f}, 2.0f, 150.0f, 0.0f},    // the height decides
+        {{0.0f, 0.0f, 400.0f, 100.0f}, 2.0f, 0.0f, 100.0f},      // the width decides
+        {{0.0f, 0.0f, 100.0f, 300.0f}, 2.0f, 150.0f, 0.0f},      // the height decides
         {{-50.0f, 10.0f, 350.0f, 310.0f}, 2.0f, 50.0f, -10.0f},  // same ratio as the view
         {{100.0f, 100.0f, 1700.0f, 500.0f}, 0.5f, -100.0f, 300.0f},
     };
@@ -148,12 +154,9 @@ TEST(ViewTransform, ScreenToCanvasTurnsAboutTheMiddle)
         Vector2 canvas;
     };
     const Case cases[] = {
-        {180.0f, {400, 300}, {400.0f, 300.0f}},
-        {180.0f, {410, 300}, {390.0f, 300.0f}},
-        {180.0f, {400, 290}, {400.0f, 310.0f}},
-        {90.0f, {410, 300}, {400.0f, 290.0f}},
-        {-90.0f, {410, 300}, {400.0f, 310.0f}},
-        {360.0f, {10, 20}, {10.0f, 20.0f}},
+        {180.0f, {400, 300}, {400.0f, 300.0f}}, {180.0f, {410, 300}, {390.0f, 300.0f}},
+        {180.0f, {400, 290}, {400.0f, 310.0f}}, {90.0f, {410, 300}, {400.0f, 290.0f}},
+        {-90.0f, {410, 300}, {400.0f, 310.0f}}, {360.0f, {10, 20}, {10.0f, 20.0f}},
     };
     for (const Case& c : cases) {
         ViewTransform v(800, 600);
@@ -195,9 +198,9 @@ TEST(ViewTransform, ZoomOfZeroIsIgnored)
 TEST(ViewTransform, FitOfAnEmptyRectangleOrIntoNoAreaIsIgnored)
 {
     const FloatRect empties[] = {
-        {10.0f, 10.0f, 10.0f, 50.0f},   // no width
-        {10.0f, 10.0f, 50.0f, 10.0f},   // no height
-        {50.0f, 10.0f, 10.0f, 50.0f},   // right of left
+        {10.0f, 10.0f, 10.0f, 50.0f},  // no width
+        {10.0f, 10.0f, 50.0f, 10.0f},  // no height
+        {50.0f, 10.0f, 10.0f, 50.0f},  // right of left
         {0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const FloatRect& r : empties) {

@@ -4,8 +4,10 @@
 
 #include <string>
 
-inline std::string client_help_text(const std::string& program) {
-    return "Usage: " + program + " [OPTIONS] HOSTNAME PORT\n"
+inline std::string client_help_text(const std::string& program)
+{
+    return "Usage: " + program +
+           " [OPTIONS] HOSTNAME PORT\n"
            "\n"
            "Display:\n"
            "  -g, --geometry=WIDTHxHEIGHT Set the windows size to WIDTHxHEIGHT\n"

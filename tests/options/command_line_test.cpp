@@ -4,9 +4,9 @@
 
 #include <iomanip>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +24,13 @@ using Results = std::vector<std::pair<int, std::string>>;
 // An argv for parse: "prog" followed by args, kept alive with the strings.
 class Argv {
 public:
-    explicit Argv(std::vector<std::string> args, std::string program = "prog") {
+    explicit Argv(std::vector<std::string> args, std::string program = "prog")
+    {
         strings_.push_back(std::move(program));
-        for (std::string& a : args) strings_.push_back(std::move(a));
-        for (std::string& s : strings_) pointers_.push_back(&s[0]);
+        for (std::string& a : args)
+            strings_.push_back(std::move(a));
+        for (std::string& s : strings_)
+            pointers_.push_back(&s[0]);
         pointers_.push_back(nullptr);
     }
     int argc() const { return static_cast<int>(strings_.size()); }
@@ -38,8 +41,8 @@ private:
     std::vector<char*> pointers_;
 };
 
-template <typename Parser>
-void add_test_table(Parser& p) {
+template <typename Parser> void add_test_table(Parser& p)
+{
     p.add_usage("[OPTIONS] FILE");
     p.add_option('f', "fullscreen", "", "full screen", true);
     p.add_option('w', "window", "", "window", true);
@@ -49,13 +52,16 @@ void add_test_table(Parser& p) {
     p.add_option('x', "hidden", "", "hidden", false);
 }
 
-Results walk(CommandLine& cl) {
+Results walk(CommandLine& cl)
+{
     Results r;
-    while (cl.next()) r.emplace_back(cl.get_key(), cl.get_argument());
+    while (cl.next())
+        r.emplace_back(cl.get_key(), cl.get_argument());
     return r;
 }
 
-std::string help_of(CommandLine& cl) {
+std::string help_of(CommandLine& cl)
+{
     std::ostringstream captured;
     std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
     cl.print_help();
@@ -72,7 +78,10 @@ struct ParseCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ParseCase kParseCases[] = {
     {"NoArguments", {}, {}},
@@ -80,7 +89,8 @@ const ParseCase kParseCases[] = {
     {"EmptyElementIsNoOption", {""}, {{N, ""}}},
     {"LoneDashes", {"-", "-"}, {{N, "-"}, {N, "-"}}},
     {"DoubleDashAlone", {"--"}, {}},
-    {"EverythingAfterDoubleDash", {"--", "-g", "--geometry", "--"},
+    {"EverythingAfterDoubleDash",
+     {"--", "-g", "--geometry", "--"},
      {{N, "-g"}, {N, "--geometry"}, {N, "--"}}},
     {"Cluster", {"-fw"}, {{'f', ""}, {'w', ""}}},
     {"ClusterEndingInArgumentLetter", {"-fg", "800x600"}, {{'f', ""}, {'g', "800x600"}}},
@@ -94,13 +104,15 @@ const ParseCase kParseCases[] = {
     {"LongWithoutArgumentDropsValue", {"--fullscreen=yes"}, {{'f', ""}}},
     {"LongOnlyOptions", {"--name=x", "--quiet"}, {{kNameKey, "x"}, {kQuietKey, ""}}},
     {"HiddenOptionIsParsed", {"-x", "--hidden"}, {{'x', ""}, {'x', ""}}},
-    {"RepeatsKeepCommandLineOrder", {"a", "-f", "b", "-f", "--window"},
+    {"RepeatsKeepCommandLineOrder",
+     {"a", "-f", "b", "-f", "--window"},
      {{N, "a"}, {'f', ""}, {N, "b"}, {'f', ""}, {'w', ""}}},
 };
 
 class ParseTable : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseTable, GivesResultsInOrder) {
+TEST_P(ParseTable, GivesResultsInOrder)
+{
     const ParseCase& c = GetParam();
     CommandLine cl;
     add_test_table(cl);
@@ -122,7 +134,10 @@ struct ErrorCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ErrorCase kErrorCases[] = {
     {"UnknownLetter", {"-q"}, "invalid option -- q", {}},
@@ -135,13 +150,16 @@ const ErrorCase kErrorCases[] = {
     {"LongLonger", {"--fullscreenx"}, "unrecognized option '--fullscreenx'", {}},
     {"LongCase", {"--Geometry=1x2"}, "unrecognized option '--Geometry=1x2'", {}},
     {"LongEmptyName", {"--=x"}, "unrecognized option '--=x'", {}},
-    {"LongArgumentMissing", {"-f", "--geometry"}, "option '--geometry' requires an argument",
+    {"LongArgumentMissing",
+     {"-f", "--geometry"},
+     "option '--geometry' requires an argument",
      {{'f', ""}}},
 };
 
 class ErrorTable : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ErrorTable, ThrowsTheTextAndKeepsEarlierResults) {
+TEST_P(ErrorTable, ThrowsTheTextAndKeepsEarlierResults)
+{
     const ErrorCase& c = GetParam();
     CommandLineImpl impl;
     add_test_table(impl);
@@ -153,7 +171,8 @@ TEST_P(ErrorTable, ThrowsTheTextAndKeepsEarlierResults) {
         EXPECT_EQ(std::string(e.what()), c.message);
     }
     Results added;
-    for (const CommandLineResult& r : impl.results) added.emplace_back(r.key, r.argument);
+    for (const CommandLineResult& r : impl.results)
+        added.emplace_back(r.key, r.argument);
     EXPECT_EQ(added, c.added_before);
     EXPECT_FALSE(impl.current.has_value());
 }
@@ -163,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, ErrorTable, ::testing::ValuesIn(kErrorCase
                              return std::string(info.param.name);
                          });
 
-TEST(CommandLineTable, FirstEntryWinsForSharedKeysAndNames) {
+TEST(CommandLineTable, FirstEntryWinsForSharedKeysAndNames)
+{
     CommandLineImpl impl;
     impl.add_option('d', "dup", "", "first", true);
     impl.add_option('d', "dup", "ARG", "second", true);
@@ -185,7 +205,8 @@ TEST(CommandLineTable, FirstEntryWinsForSharedKeysAndNames) {
     EXPECT_EQ(impl.results[1].key, N);
 }
 
-TEST(CommandLineTable, LettersAreUnsignedBytes) {
+TEST(CommandLineTable, LettersAreUnsignedBytes)
+{
     CommandLine cl;
     cl.add_option(0xE9, "", "", "e acute", true);
     Argv argv({"-\xE9"});
@@ -193,7 +214,8 @@ TEST(CommandLineTable, LettersAreUnsignedBytes) {
     EXPECT_EQ(walk(cl), (Results{{0xE9, ""}}));
 }
 
-TEST(CommandLineCursor, BeforeAnyParseThereIsNothing) {
+TEST(CommandLineCursor, BeforeAnyParseThereIsNothing)
+{
     CommandLine cl;
     add_test_table(cl);
     EXPECT_FALSE(cl.next());
@@ -202,7 +224,8 @@ TEST(CommandLineCursor, BeforeAnyParseThereIsNothing) {
     EXPECT_THROW(cl.get_argument(), std::out_of_range);
 }
 
-TEST(CommandLineCursor, CyclesThroughTheResults) {
+TEST(CommandLineCursor, CyclesThroughTheResults)
+{
     CommandLine cl;
     add_test_table(cl);
     Argv argv({"a", "-f"});
@@ -219,7 +242,8 @@ TEST(CommandLineCursor, CyclesThroughTheResults) {
     EXPECT_EQ(cl.get_argument(), "a");
 }
 
-TEST(CommandLineCursor, SecondParseAppendsAndRestartsTheWalk) {
+TEST(CommandLineCursor, SecondParseAppendsAndRestartsTheWalk)
+{
     CommandLine cl;
     add_test_table(cl);
     Argv first({"a", "-w"}, "first");
@@ -231,7 +255,8 @@ TEST(CommandLineCursor, SecondParseAppendsAndRestartsTheWalk) {
     EXPECT_EQ(help_of(cl).substr(0, 21), "Usage: second [OPTION");
 }
 
-TEST(CommandLineCursor, FailedParseLeavesTheCursorWhereItStood) {
+TEST(CommandLineCursor, FailedParseLeavesTheCursorWhereItStood)
+{
     CommandLineImpl impl;
     add_test_table(impl);
     Argv good({"a", "b"});
@@ -244,7 +269,8 @@ TEST(CommandLineCursor, FailedParseLeavesTheCursorWhereItStood) {
     EXPECT_EQ(*impl.current, 1u);
 }
 
-TEST(CommandLineNoProgramName, ArgcZeroIsHarmless) {
+TEST(CommandLineNoProgramName, ArgcZeroIsHarmless)
+{
     CommandLine cl;
     add_test_table(cl);
     char* empty[] = {nullptr};
@@ -255,7 +281,8 @@ TEST(CommandLineNoProgramName, ArgcZeroIsHarmless) {
     EXPECT_EQ(help_of(cl).substr(0, 18), "Usage:  [OPTIONS] ");
 }
 
-TEST(CommandLineNoProgramName, ArgcZeroKeepsEarlierResultsAndDropsTheName) {
+TEST(CommandLineNoProgramName, ArgcZeroKeepsEarlierResultsAndDropsTheName)
+{
     CommandLine cl;
     add_test_table(cl);
     Argv argv({"-f"});
@@ -266,7 +293,8 @@ TEST(CommandLineNoProgramName, ArgcZeroKeepsEarlierResultsAndDropsTheName) {
 }
 
 // The client's table, as its -h prints it.
-TEST(CommandLineHelp, ClientTableByteForByte) {
+TEST(CommandLineHelp, ClientTableByteForByte)
+{
     CommandLine cl;
     cl.add_usage("[OPTIONS] HOSTNAME PORT");
     cl.add_group("Display:");
@@ -282,12 +310,14 @@ TEST(CommandLineHelp, ClientTableByteForByte) {
     EXPECT_EQ(help_of(cl), client_help_text("./tintwell"));
 }
 
-TEST(CommandLineHelp, EmptyTableIsOneEmptyLine) {
+TEST(CommandLineHelp, EmptyTableIsOneEmptyLine)
+{
     CommandLine cl;
     EXPECT_EQ(help_of(cl), "\n");
 }
 
-TEST(CommandLineHelp, UsageLinesAndHeadings) {
+TEST(CommandLineHelp, UsageLinesAndHeadings)
+{
     CommandLine cl;
     cl.add_group("First");
     cl.add_usage("one");
@@ -296,45 +326,46 @@ TEST(CommandLineHelp, UsageLinesAndHeadings) {
     cl.add_usage("three");
     Argv argv({}, "p");
     cl.parse(argv.argc(), argv.argv());
-    EXPECT_EQ(help_of(cl),
-              "First\n"
-              "Usage: p one\n"
-              "\n"
-              "Some text\n"
-              "or:    p two\n"
-              "or:    p three\n"
-              "\n");
+    EXPECT_EQ(help_of(cl), "First\n"
+                           "Usage: p one\n"
+                           "\n"
+                           "Some text\n"
+                           "or:    p two\n"
+                           "or:    p three\n"
+                           "\n");
 }
 
-TEST(CommandLineHelp, HeadingAfterOnlyAHiddenEntryStillHasItsEmptyLine) {
+TEST(CommandLineHelp, HeadingAfterOnlyAHiddenEntryStillHasItsEmptyLine)
+{
     CommandLine cl;
     cl.add_option('s', "secret", "", "not shown", false);
     cl.add_text("Text");
     EXPECT_EQ(help_of(cl), "\nText\n\n");
 }
 
-TEST(CommandLineHelp, OptionFormsAndPadding) {
+TEST(CommandLineHelp, OptionFormsAndPadding)
+{
     CommandLine cl;
     cl.add_option('a', "", "", "letter only", true);
     cl.add_option('n', "", "N", "letter with argument", true);
     cl.add_option(kNameKey, "name", "NAME", "long only with argument", true);
     cl.add_option(kNoArgs, "plain", "", "long only", true);
-    cl.add_option('e', "twelve-chars", "", "fits the field", true);       // 18 wide
-    cl.add_option('l', "eleven-char", "X", "one longer", true);           // 19 wide
+    cl.add_option('e', "twelve-chars", "", "fits the field", true);  // 18 wide
+    cl.add_option('l', "eleven-char", "X", "one longer", true);      // 19 wide
     cl.add_option('z', "hidden", "", "never shown", false);
-    cl.add_option('b', "both", "", "", true);                             // empty help
-    EXPECT_EQ(help_of(cl),
-              "  -a                 letter only\n"
-              "  -n N               letter with argument\n"
-              "  --name=NAME        long only with argument\n"
-              "  --plain            long only\n"
-              "  -e, --twelve-chars fits the field\n"
-              "  -l, --eleven-char=X one longer\n"
-              "  -b, --both         \n"
-              "\n");
+    cl.add_option('b', "both", "", "", true);  // empty help
+    EXPECT_EQ(help_of(cl), "  -a                 letter only\n"
+                           "  -n N               letter with argument\n"
+                           "  --name=NAME        long only with argument\n"
+                           "  --plain            long only\n"
+                           "  -e, --twelve-chars fits the field\n"
+                           "  -l, --eleven-char=X one longer\n"
+                           "  -b, --both         \n"
+                           "\n");
 }
 
-TEST(CommandLineHelp, IndentWidths) {
+TEST(CommandLineHelp, IndentWidths)
+{
     struct Case {
         int width;
         std::string line;
@@ -354,7 +385,8 @@ TEST(CommandLineHelp, IndentWidths) {
     }
 }
 
-TEST(CommandLineHelp, PartsAreCutAt255Characters) {
+TEST(CommandLineHelp, PartsAreCutAt255Characters)
+{
     const std::string long_name(300, 'n');
     const std::string argument(300, 'A');
     CommandLine cl;
@@ -364,7 +396,8 @@ TEST(CommandLineHelp, PartsAreCutAt255Characters) {
     EXPECT_EQ(help_of(cl), "  " + option_part + argument_part + " help\n\n");
 }
 
-TEST(CommandLineHelp, LeavesTheStreamFormatAsItFoundIt) {
+TEST(CommandLineHelp, LeavesTheStreamFormatAsItFoundIt)
+{
     CommandLine cl;
     cl.add_option('a', "", "", "help", true);
     std::ostringstream captured;

@@ -19,7 +19,8 @@ namespace {
 // A listening socket on 127.0.0.1:port, closed by the destructor.
 class Listener {
 public:
-    explicit Listener(int port) {
+    explicit Listener(int port)
+    {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -27,8 +28,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ = bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              listen(fd_, 4) == 0;
+        ok_ =
+            bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd_, 4) == 0;
     }
     ~Listener() { close(fd_); }
     bool ok() const { return ok_; }
@@ -41,7 +42,8 @@ private:
 
 }  // namespace
 
-TEST(RunProcess, CapturesBothStreamsAndStatus) {
+TEST(RunProcess, CapturesBothStreamsAndStatus)
+{
     ProcessResult r = run_process({"sh", "-c", "echo out; echo err >&2; exit 3"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 3);
@@ -49,23 +51,26 @@ TEST(RunProcess, CapturesBothStreamsAndStatus) {
     EXPECT_EQ(r.err, "err\n");
 }
 
-TEST(RunProcess, UsesWorkingDirectoryAndExtraEnvironment) {
+TEST(RunProcess, UsesWorkingDirectoryAndExtraEnvironment)
+{
     TempDir dir;
     ProcessResult r = run_process({"sh", "-c", "pwd; echo \"$TW_A $HOME_SET\""}, dir.path(), 10000,
                                   {"TW_A=first", "HOME_SET=yes"});
     EXPECT_EQ(r.out, dir.path() + "\nfirst yes\n");
-    ProcessResult replaced = run_process({"sh", "-c", "echo $TW_B"}, "", 10000,
-                                         {"TW_B=old", "TW_B=new"});
+    ProcessResult replaced =
+        run_process({"sh", "-c", "echo $TW_B"}, "", 10000, {"TW_B=old", "TW_B=new"});
     EXPECT_EQ(replaced.out, "new\n");
 }
 
-TEST(RunProcess, StdinIsEmpty) {
+TEST(RunProcess, StdinIsEmpty)
+{
     ProcessResult r = run_process({"cat"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
 }
 
-TEST(RunProcess, KillsOnTimeOut) {
+TEST(RunProcess, KillsOnTimeOut)
+{
     auto start = std::chrono::steady_clock::now();
     ProcessResult r = run_process({"sleep", "30"}, "", 200);
     auto took = std::chrono::steady_clock::now() - start;
@@ -74,12 +79,14 @@ TEST(RunProcess, KillsOnTimeOut) {
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-TEST(RunProcess, MissingProgramExits127) {
+TEST(RunProcess, MissingProgramExits127)
+{
     ProcessResult r = run_process({"/nonexistent/program"});
     EXPECT_EQ(r.status, 127);
 }
 
-TEST(ChildProcess, WaitsForOutputAndReportsSignal) {
+TEST(ChildProcess, WaitsForOutputAndReportsSignal)
+{
     ChildProcess child({"sh", "-c", "echo ready; exec sleep 30"});
     ASSERT_TRUE(child.wait_for_output("ready", 5000));
     EXPECT_TRUE(child.running());
@@ -89,7 +96,8 @@ TEST(ChildProcess, WaitsForOutputAndReportsSignal) {
     EXPECT_FALSE(child.running());
 }
 
-TEST(ChildProcess, WaitForOutputGivesUpWhenTheProcessEnds) {
+TEST(ChildProcess, WaitForOutputGivesUpWhenTheProcessEnds)
+{
     ChildProcess child({"sh", "-c", "echo something; echo else >&2"});
     EXPECT_FALSE(child.wait_for_output("never", 5000));
     EXPECT_EQ(child.wait(5000), 0);
@@ -97,7 +105,8 @@ TEST(ChildProcess, WaitForOutputGivesUpWhenTheProcessEnds) {
     EXPECT_EQ(child.error_output(), "else\n");
 }
 
-TEST(ChildProcess, DestructorKillsTheProcess) {
+TEST(ChildProcess, DestructorKillsTheProcess)
+{
     pid_t pid;
     {
         ChildProcess child({"sleep", "30"});
@@ -108,7 +117,8 @@ TEST(ChildProcess, DestructorKillsTheProcess) {
     EXPECT_NE(kill(pid, 0), 0);
 }
 
-TEST(Files, TempDirHoldsFilesAndIsRemoved) {
+TEST(Files, TempDirHoldsFilesAndIsRemoved)
+{
     std::string path;
     {
         TempDir dir;
@@ -119,7 +129,8 @@ TEST(Files, TempDirHoldsFilesAndIsRemoved) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
-TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo) {
+TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo)
+{
     int port = free_loopback_port();
     ASSERT_GT(port, 0);
     Listener listener(port);
@@ -148,7 +159,8 @@ TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo) {
     EXPECT_EQ(client.read_until("\n", 100), "tail");
 }
 
-TEST(Sockets, ConnectGivesUpWhenNothingListens) {
+TEST(Sockets, ConnectGivesUpWhenNothingListens)
+{
     int port = free_loopback_port();
     LineSocket client;
     auto start = std::chrono::steady_clock::now();
@@ -156,7 +168,8 @@ TEST(Sockets, ConnectGivesUpWhenNothingListens) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(Xvfb, TwoServersGetTheirOwnDisplays) {
+TEST(Xvfb, TwoServersGetTheirOwnDisplays)
+{
     std::string first_display;
     {
         Xvfb first;

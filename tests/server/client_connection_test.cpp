@@ -16,7 +16,8 @@ using testing::internal::GetCapturedStdout;
 
 class ConnectionTest : public SessionFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SessionFixture::SetUp();
         CaptureStdout();
         open_session_log();
@@ -29,7 +30,8 @@ protected:
     std::string log_contents() { return test_support::read_file(path(log_name_)); }
 
     // Hands line and a line feed to client id; returns the console output.
-    std::string feed(std::size_t id, const std::string& line) {
+    std::string feed(std::size_t id, const std::string& line)
+    {
         CaptureStdout();
         std::string bytes = line + "\n";
         client(id).take_bytes(bytes.data(), bytes.size());
@@ -39,7 +41,8 @@ protected:
     std::string log_name_;
 };
 
-TEST_F(ConnectionTest, EveryRelayWordGoesToEveryHandshakenClientByteForByte) {
+TEST_F(ConnectionTest, EveryRelayWordGoesToEveryHandshakenClientByteForByte)
+{
     RecordingPeer& first = add_client();
     RecordingPeer& second = add_client();
     RecordingPeer& waiting = add_client(false);
@@ -66,17 +69,19 @@ TEST_F(ConnectionTest, EveryRelayWordGoesToEveryHandshakenClientByteForByte) {
     EXPECT_EQ(second.sent, expected);
     EXPECT_EQ(waiting.sent, "");
     std::string history;
-    for (const std::string& text : session_history) history += text;
+    for (const std::string& text : session_history)
+        history += text;
     EXPECT_EQ(history, expected);
     EXPECT_EQ(log_contents(), expected);
 }
 
-TEST_F(ConnectionTest, LinesThatAreNoCommandAreReportedAndGoNowhere) {
+TEST_F(ConnectionTest, LinesThatAreNoCommandAreReportedAndGoNowhere)
+{
     RecordingPeer& peer = add_client();
     const std::vector<std::string> lines = {
-        "",        "   ",          "clear\r",        "clear now", "save",
-        "save a b", "load",        "import a b",     "client_version", "client_version 1 2",
-        "hello",   "Dab 1 2 3",   "dab\t1",         "#comment",
+        "",         "   ",       "clear\r",    "clear now",      "save",
+        "save a b", "load",      "import a b", "client_version", "client_version 1 2",
+        "hello",    "Dab 1 2 3", "dab\t1",     "#comment",
     };
     for (const std::string& line : lines) {
         EXPECT_EQ(feed(1, line), "# invalid command: " + line + "\n") << line;
@@ -86,14 +91,16 @@ TEST_F(ConnectionTest, LinesThatAreNoCommandAreReportedAndGoNowhere) {
     EXPECT_EQ(log_contents(), "");
 }
 
-TEST_F(ConnectionTest, RelayWordWithOneArgumentIsRelayed) {
+TEST_F(ConnectionTest, RelayWordWithOneArgumentIsRelayed)
+{
     RecordingPeer& peer = add_client();
     feed(1, "set_tool 0");
     feed(1, "message");
     EXPECT_EQ(peer.sent, "client 1 set_tool 0\nclient 1 message\n");
 }
 
-TEST_F(ConnectionTest, UnhandshakenSenderIsRelayedButReceivesNothing) {
+TEST_F(ConnectionTest, UnhandshakenSenderIsRelayedButReceivesNothing)
+{
     RecordingPeer& other = add_client();
     RecordingPeer& sender = add_client(false);
     EXPECT_EQ(feed(2, "client_version 2"), "");
@@ -104,7 +111,8 @@ TEST_F(ConnectionTest, UnhandshakenSenderIsRelayedButReceivesNothing) {
     EXPECT_EQ(log_contents(), "client 2 dab 1 2 3\n");
 }
 
-TEST_F(ConnectionTest, HandshakeReplaysTheHistoryEachTime) {
+TEST_F(ConnectionTest, HandshakeReplaysTheHistoryEachTime)
+{
     add_client();
     feed(1, "dab 1 2 3");
     feed(1, "message hi");
@@ -113,8 +121,8 @@ TEST_F(ConnectionTest, HandshakeReplaysTheHistoryEachTime) {
     const struct {
         const char* version;
         bool accepted;
-    } versions[] = {{"0", false}, {"-1", false}, {"x1", false}, {"99999999999999999999", false},
-                    {"01", true}};
+    } versions[] = {
+        {"0", false}, {"-1", false}, {"x1", false}, {"99999999999999999999", false}, {"01", true}};
     for (const auto& v : versions) {
         joiner.sent.clear();
         feed(2, std::string("client_version ") + v.version);
@@ -127,7 +135,8 @@ TEST_F(ConnectionTest, HandshakeReplaysTheHistoryEachTime) {
     EXPECT_EQ(joiner.sent, history + history);
 }
 
-TEST_F(ConnectionTest, ClearStartsAnEmptySessionAndTellsHandshakenClients) {
+TEST_F(ConnectionTest, ClearStartsAnEmptySessionAndTellsHandshakenClients)
+{
     RecordingPeer& first = add_client();
     RecordingPeer& waiting = add_client(false);
     feed(1, "dab 1 2 3");
@@ -149,7 +158,8 @@ TEST_F(ConnectionTest, ClearStartsAnEmptySessionAndTellsHandshakenClients) {
     EXPECT_EQ(joiner.sent, "client 1 message after\n");
 }
 
-TEST_F(ConnectionTest, LoadAndImportAnswerUnimplementedAndChangeNothing) {
+TEST_F(ConnectionTest, LoadAndImportAnswerUnimplementedAndChangeNothing)
+{
     RecordingPeer& peer = add_client();
     feed(1, "dab 1 2 3");
     peer.sent.clear();
@@ -160,7 +170,8 @@ TEST_F(ConnectionTest, LoadAndImportAnswerUnimplementedAndChangeNothing) {
     EXPECT_EQ(log_contents(), "client 1 dab 1 2 3\n");
 }
 
-TEST_F(ConnectionTest, BytesBecomeLinesAcrossAndWithinReads) {
+TEST_F(ConnectionTest, BytesBecomeLinesAcrossAndWithinReads)
+{
     RecordingPeer& peer = add_client();
     const std::string bytes = "dab 1 2 3\nmessage a\nstroke_";
     client(1).take_bytes(bytes.data(), bytes.size());
@@ -170,7 +181,8 @@ TEST_F(ConnectionTest, BytesBecomeLinesAcrossAndWithinReads) {
     EXPECT_EQ(peer.sent, "client 1 dab 1 2 3\nclient 1 message a\nclient 1 stroke_end\n");
 }
 
-TEST_F(ConnectionTest, ReceiveReadsAtMost1024BytesPerCall) {
+TEST_F(ConnectionTest, ReceiveReadsAtMost1024BytesPerCall)
+{
     RecordingPeer& peer = add_client();
     std::string line(2000, 'x');
     peer.pending_read = "message " + line + "\n";
@@ -181,7 +193,8 @@ TEST_F(ConnectionTest, ReceiveReadsAtMost1024BytesPerCall) {
     EXPECT_EQ(peer.sent, "client 1 message " + line + "\n");
 }
 
-TEST_F(ConnectionTest, ClosedPeerFailsTheConnectionAndDropsItsUnfinishedLine) {
+TEST_F(ConnectionTest, ClosedPeerFailsTheConnectionAndDropsItsUnfinishedLine)
+{
     RecordingPeer& other = add_client();
     RecordingPeer& peer = add_client();
     peer.pending_read = "dab 1 2";
@@ -199,7 +212,8 @@ TEST_F(ConnectionTest, ClosedPeerFailsTheConnectionAndDropsItsUnfinishedLine) {
     EXPECT_NE(clients[0], nullptr);
 }
 
-TEST_F(ConnectionTest, FailedSendMarksOnlyThatConnection) {
+TEST_F(ConnectionTest, FailedSendMarksOnlyThatConnection)
+{
     RecordingPeer& first = add_client();
     RecordingPeer& broken = add_client();
     RecordingPeer& third = add_client();
@@ -215,7 +229,8 @@ TEST_F(ConnectionTest, FailedSendMarksOnlyThatConnection) {
     EXPECT_EQ(session_history.size(), 2u);
 }
 
-TEST_F(ConnectionTest, LineOfTheLimitIsRelayedOneByteMoreEndsTheConnection) {
+TEST_F(ConnectionTest, LineOfTheLimitIsRelayedOneByteMoreEndsTheConnection)
+{
     RecordingPeer& peer = add_client();
     const std::size_t limit = 65536;
     std::string longest = "message " + std::string(limit - 8, 'a');
@@ -240,7 +255,8 @@ TEST_F(ConnectionTest, LineOfTheLimitIsRelayedOneByteMoreEndsTheConnection) {
     EXPECT_EQ(log_contents(), "client 1 " + longest + "\n");
 }
 
-TEST_F(ConnectionTest, LinesBeforeAnOverlongOneInTheSameReadAreHandled) {
+TEST_F(ConnectionTest, LinesBeforeAnOverlongOneInTheSameReadAreHandled)
+{
     RecordingPeer& peer = add_client();
     std::string bytes = "dab 1 2 3\n" + std::string(70000, 'z') + "\ndab 4 5 6\n";
     CaptureStdout();

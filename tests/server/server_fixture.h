@@ -17,13 +17,14 @@ const int kWaitMs = 20000;
 
 class RunningServer {
 public:
-    RunningServer() : port_(test_support::free_loopback_port()) {
+    RunningServer() : port_(test_support::free_loopback_port())
+    {
         mkdir((dir_.path() + "/images").c_str(), 0755);
         mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        process_.reset(new test_support::ChildProcess(
-            {TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path()));
-        listening_ = process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n",
-                                               kWaitMs);
+        process_.reset(new test_support::ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)},
+                                                      dir_.path()));
+        listening_ =
+            process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n", kWaitMs);
     }
 
     bool listening() const { return listening_; }
@@ -34,20 +35,24 @@ public:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     // The name of the session log that the console announced last.
-    std::string last_log_name() {
+    std::string last_log_name()
+    {
         std::string out = console();
         const std::string prefix = "# writing log to sessions/";
         std::string::size_type at = out.rfind(prefix);
-        if (at == std::string::npos) return "";
+        if (at == std::string::npos)
+            return "";
         at += prefix.size() - std::string("sessions/").size();
         return out.substr(at, out.find('\n', at) - at);
     }
 
     // Sends a line that is no command and waits for its console report: every
     // line that client sent before it has then been handled.
-    bool sync(test_support::LineSocket& client) {
+    bool sync(test_support::LineSocket& client)
+    {
         std::string marker = "sync " + std::to_string(++syncs_);
-        return client.send_all(marker + "\n") && console_shows("# invalid command: " + marker + "\n");
+        return client.send_all(marker + "\n") &&
+               console_shows("# invalid command: " + marker + "\n");
     }
 
 private:
@@ -63,26 +68,33 @@ struct RawClient {
     test_support::LineSocket socket;
     std::string greeting;
 
-    bool join(RunningServer& server, int expected_id, bool handshake = true) {
-        if (!socket.connect(server.port(), kWaitMs)) return false;
+    bool join(RunningServer& server, int expected_id, bool handshake = true)
+    {
+        if (!socket.connect(server.port(), kWaitMs))
+            return false;
         std::string wanted = "your_id " + std::to_string(expected_id) + "\n";
         greeting = socket.read_until(wanted, kWaitMs);
-        if (greeting != "version 0\n" + wanted) return false;
-        if (handshake && !socket.send_all("client_version 1\n")) return false;
+        if (greeting != "version 0\n" + wanted)
+            return false;
+        if (handshake && !socket.send_all("client_version 1\n"))
+            return false;
         return server.sync(socket);
     }
 
     // Exactly bytes arrive (waiting until they have), and nothing else for a while.
-    ::testing::AssertionResult receives(const std::string& bytes, int quiet_ms = 100) {
+    ::testing::AssertionResult receives(const std::string& bytes, int quiet_ms = 100)
+    {
         std::string got = bytes.empty() ? "" : socket.read_until(bytes, kWaitMs);
         std::string more = socket.read_for(quiet_ms);
-        if (got == bytes && more.empty()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected '" << bytes << "', got '" << got
-                                             << "' then '" << more << "'";
+        if (got == bytes && more.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "expected '" << bytes << "', got '" << got << "' then '" << more << "'";
     }
 
     // Closes with a reset instead of an orderly end.
-    void reset() {
+    void reset()
+    {
         linger hard{1, 0};
         setsockopt(socket.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         socket.close();

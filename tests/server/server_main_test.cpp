@@ -11,13 +11,15 @@
 
 namespace {
 
-using test_support::run_process;
 using test_support::ProcessResult;
+using test_support::run_process;
 
 const std::string kServer = TINTWELL_SERVER_PATH;
 
-std::string help_text() {
-    return "Usage: " + kServer + " [OPTIONS] PORT\n"
+std::string help_text()
+{
+    return "Usage: " + kServer +
+           " [OPTIONS] PORT\n"
            "\n"
            "General:\n"
            "  -v, --version      Print the Tintwell server version\n"
@@ -25,13 +27,16 @@ std::string help_text() {
            "\n";
 }
 
-std::vector<std::string> files_in(const std::string& folder) {
+std::vector<std::string> files_in(const std::string& folder)
+{
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
+    if (!dir)
+        return names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     closedir(dir);
     return names;
@@ -39,11 +44,13 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 class ServerCommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         mkdir((dir_.path() + "/images").c_str(), 0755);
         mkdir((dir_.path() + "/sessions").c_str(), 0755);
     }
-    ProcessResult run(const std::vector<std::string>& arguments) {
+    ProcessResult run(const std::vector<std::string>& arguments)
+    {
         std::vector<std::string> argv = {kServer};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return run_process(argv, dir_.path(), 10000);
@@ -53,7 +60,8 @@ protected:
     test_support::TempDir dir_;
 };
 
-TEST_F(ServerCommandLine, PathsThatEndBeforeServing) {
+TEST_F(ServerCommandLine, PathsThatEndBeforeServing)
+{
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -77,7 +85,8 @@ TEST_F(ServerCommandLine, PathsThatEndBeforeServing) {
     };
     for (const auto& c : cases) {
         std::string shown;
-        for (const std::string& a : c.arguments) shown += "'" + a + "' ";
+        for (const std::string& a : c.arguments)
+            shown += "'" + a + "' ";
         ProcessResult result = run(c.arguments);
         EXPECT_FALSE(result.timed_out) << shown;
         EXPECT_EQ(result.status, c.status) << shown;
@@ -88,7 +97,8 @@ TEST_F(ServerCommandLine, PathsThatEndBeforeServing) {
     EXPECT_TRUE(logs().empty());
 }
 
-TEST_F(ServerCommandLine, EndOfOptionsBeforeThePortLeavesAnEmptyLog) {
+TEST_F(ServerCommandLine, EndOfOptionsBeforeThePortLeavesAnEmptyLog)
+{
     ProcessResult result = run({"--", "4711"});
     EXPECT_EQ(result.status, 0);
     const std::string prefix = "# writing log to sessions/session-";
@@ -102,9 +112,11 @@ TEST_F(ServerCommandLine, EndOfOptionsBeforeThePortLeavesAnEmptyLog) {
     EXPECT_EQ(info.st_size, 0);
 }
 
-TEST_F(ServerCommandLine, PortTextIsReadLikeAtoiAndShownAsTyped) {
+TEST_F(ServerCommandLine, PortTextIsReadLikeAtoiAndShownAsTyped)
+{
     int port = test_support::free_loopback_port();
-    for (const std::string& text : {std::to_string(port + 65536), " +" + std::to_string(port) + "x"}) {
+    for (const std::string& text :
+         {std::to_string(port + 65536), " +" + std::to_string(port) + "x"}) {
         test_support::ChildProcess server({kServer, text}, dir_.path());
         EXPECT_TRUE(server.wait_for_output("# listening on: " + text + "\n", 5000)) << text;
         test_support::LineSocket client;
@@ -113,7 +125,8 @@ TEST_F(ServerCommandLine, PortTextIsReadLikeAtoiAndShownAsTyped) {
     }
 }
 
-TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwo) {
+TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwo)
+{
     int port = test_support::free_loopback_port();
     test_support::ChildProcess first({kServer, std::to_string(port)}, dir_.path());
     ASSERT_TRUE(first.wait_for_output("# listening on: ", 5000));

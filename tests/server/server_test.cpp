@@ -16,7 +16,8 @@ namespace {
 using test_support::read_file;
 
 // Waits for a SIGSTOP to take effect: kill() returns before the process halts.
-bool wait_until_stopped(pid_t pid) {
+bool wait_until_stopped(pid_t pid)
+{
     std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
     for (int tries = 0; tries < 500; ++tries) {
         std::string stat = read_file(stat_path);
@@ -29,7 +30,8 @@ bool wait_until_stopped(pid_t pid) {
     return false;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
+std::vector<std::string> split_lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::string::size_type start = 0;
     for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos;
@@ -44,7 +46,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
 
     // Joins a new client with the next id.
-    RawClient& join(bool handshake = true) {
+    RawClient& join(bool handshake = true)
+    {
         clients_.emplace_back(new RawClient);
         int id = static_cast<int>(++ids_);
         EXPECT_TRUE(clients_.back()->join(server, id, handshake)) << "client " << id;
@@ -57,7 +60,8 @@ protected:
     unsigned ids_ = 0;
 };
 
-TEST_F(ServerTest, GreetingIsTheTwoLinesAndNothingBehind) {
+TEST_F(ServerTest, GreetingIsTheTwoLinesAndNothingBehind)
+{
     test_support::LineSocket socket;
     ASSERT_TRUE(socket.connect(server.port()));
     EXPECT_EQ(socket.read_until("your_id 1\n", kWaitMs), "version 0\nyour_id 1\n");
@@ -66,7 +70,8 @@ TEST_F(ServerTest, GreetingIsTheTwoLinesAndNothingBehind) {
     EXPECT_NE(server.console().find("# Got client connection from "), std::string::npos);
 }
 
-TEST_F(ServerTest, RelayReachesEveryHandshakenClientByteForByte) {
+TEST_F(ServerTest, RelayReachesEveryHandshakenClientByteForByte)
+{
     RawClient& first = join();
     RawClient& waiting = join(false);
     RawClient& sender = join();
@@ -74,19 +79,19 @@ TEST_F(ServerTest, RelayReachesEveryHandshakenClientByteForByte) {
     ASSERT_TRUE(old_version.socket.send_all("client_version 2\n"));
     ASSERT_TRUE(server.sync(old_version.socket));
 
-    const std::string block =
-        "set_generic_brush 0 10 2 0.5 1 0 \n"
-        "set_tool 1\n"
-        "set_opacity 128\n"
-        "set_color 0 0 0\n"
-        "stroke_begin\n"
-        "dab 5000 100 200\n"
-        "dab 5016  101 202 \n"
-        "dab 7 8 9\r\n"
-        "stroke_end\n"
-        "message hi  there\n";
+    const std::string block = "set_generic_brush 0 10 2 0.5 1 0 \n"
+                              "set_tool 1\n"
+                              "set_opacity 128\n"
+                              "set_color 0 0 0\n"
+                              "stroke_begin\n"
+                              "dab 5000 100 200\n"
+                              "dab 5016  101 202 \n"
+                              "dab 7 8 9\r\n"
+                              "stroke_end\n"
+                              "message hi  there\n";
     std::string expected;
-    for (const std::string& line : split_lines(block)) expected += "client 3 " + line + "\n";
+    for (const std::string& line : split_lines(block))
+        expected += "client 3 " + line + "\n";
     ASSERT_TRUE(sender.socket.send_all(block));
     ASSERT_TRUE(old_version.socket.send_all("dab 1 2 3\n"));
     expected += "client 4 dab 1 2 3\n";
@@ -98,7 +103,8 @@ TEST_F(ServerTest, RelayReachesEveryHandshakenClientByteForByte) {
     EXPECT_EQ(read_file(server.path(server.last_log_name())), expected);
 }
 
-TEST_F(ServerTest, HandshakeReplaysTheHistoryOncePerHandshake) {
+TEST_F(ServerTest, HandshakeReplaysTheHistoryOncePerHandshake)
+{
     RawClient& painter = join();
     ASSERT_TRUE(painter.socket.send_all("stroke_begin\ndab 1 2 3\nstroke_end\n"));
     const std::string history = "client 1 stroke_begin\nclient 1 dab 1 2 3\nclient 1 stroke_end\n";
@@ -112,7 +118,8 @@ TEST_F(ServerTest, HandshakeReplaysTheHistoryOncePerHandshake) {
     EXPECT_TRUE(painter.receives(""));
 }
 
-TEST_F(ServerTest, LogHoldsExactlyTheRelayedTexts) {
+TEST_F(ServerTest, LogHoldsExactlyTheRelayedTexts)
+{
     std::string log = server.last_log_name();
     ASSERT_NE(log, "");
     EXPECT_EQ(read_file(server.path(log)), "");
@@ -125,7 +132,8 @@ TEST_F(ServerTest, LogHoldsExactlyTheRelayedTexts) {
     EXPECT_EQ(read_file(server.path(log)), "client 1 message one\nclient 2 dab 9 8 7\n");
 }
 
-TEST_F(ServerTest, SavesAreNumberedAndNamedInsideImages) {
+TEST_F(ServerTest, SavesAreNumberedAndNamedInsideImages)
+{
     RawClient& a = join();
     ASSERT_TRUE(a.socket.send_all("dab 1 2 3\nsave sketch\n"));
     ASSERT_TRUE(a.socket.send_all("message two\nsave sketch\nsave sketch\nsave a/b\n"));
@@ -146,7 +154,8 @@ TEST_F(ServerTest, SavesAreNumberedAndNamedInsideImages) {
     EXPECT_TRUE(a.receives("client 1 dab 1 2 3\nclient 1 message two\n"));
 }
 
-TEST_F(ServerTest, ClearStartsANewSessionLoadAndImportChangeNothing) {
+TEST_F(ServerTest, ClearStartsANewSessionLoadAndImportChangeNothing)
+{
     RawClient& a = join();
     RawClient& waiting = join(false);
     std::string first_log = server.last_log_name();
@@ -169,7 +178,8 @@ TEST_F(ServerTest, ClearStartsANewSessionLoadAndImportChangeNothing) {
     EXPECT_TRUE(waiting.receives("client 1 message after\n"));
 }
 
-TEST_F(ServerTest, InvalidCommandsAreReportedAsReceived) {
+TEST_F(ServerTest, InvalidCommandsAreReportedAsReceived)
+{
     RawClient& a = join();
     ASSERT_TRUE(a.socket.send_all("\n  \nclear\r\nsave\nsave a b\nclear now\nhello world\n"));
     ASSERT_TRUE(server.sync(a.socket));
@@ -185,7 +195,8 @@ TEST_F(ServerTest, InvalidCommandsAreReportedAsReceived) {
     EXPECT_TRUE(a.receives(""));
 }
 
-TEST_F(ServerTest, IdsAreNeverGivenTwice) {
+TEST_F(ServerTest, IdsAreNeverGivenTwice)
+{
     RawClient& first = join();
     first.socket.close();
     ASSERT_TRUE(server.console_shows("# Connection break, abort\n# client 1 got disconnected\n"));
@@ -195,8 +206,10 @@ TEST_F(ServerTest, IdsAreNeverGivenTwice) {
     EXPECT_TRUE(third.receives("client 2 message from two\n"));
 }
 
-TEST_F(ServerTest, ThirtyOneClientsAreServedTheThirtySecondIsClosed) {
-    for (int i = 0; i < 31; ++i) join();
+TEST_F(ServerTest, ThirtyOneClientsAreServedTheThirtySecondIsClosed)
+{
+    for (int i = 0; i < 31; ++i)
+        join();
     ASSERT_TRUE(server.console_shows("# Sockets used: 32\n"));
 
     RawClient extra;
@@ -208,7 +221,8 @@ TEST_F(ServerTest, ThirtyOneClientsAreServedTheThirtySecondIsClosed) {
     skip_id();
 
     ASSERT_TRUE(clients_[30]->socket.send_all("message last\n"));
-    for (auto& client : clients_) EXPECT_TRUE(client->receives("client 31 message last\n", 0));
+    for (auto& client : clients_)
+        EXPECT_TRUE(client->receives("client 31 message last\n", 0));
 
     // Room again after one leaves; the next id follows the refused one.
     clients_[0]->socket.close();
@@ -219,7 +233,8 @@ TEST_F(ServerTest, ThirtyOneClientsAreServedTheThirtySecondIsClosed) {
     EXPECT_TRUE(clients_[1]->receives("client 33 message late\n"));
 }
 
-TEST_F(ServerTest, AbruptDisconnectMidLineDropsTheUnfinishedLine) {
+TEST_F(ServerTest, AbruptDisconnectMidLineDropsTheUnfinishedLine)
+{
     RawClient& watcher = join();
     RawClient& leaver = join();
     RawClient& resetter = join();
@@ -238,7 +253,8 @@ TEST_F(ServerTest, AbruptDisconnectMidLineDropsTheUnfinishedLine) {
     EXPECT_EQ(read_file(server.path(server.last_log_name())).find("unfinished"), std::string::npos);
 }
 
-TEST_F(ServerTest, OverlongLineEndsOnlyThatConnection) {
+TEST_F(ServerTest, OverlongLineEndsOnlyThatConnection)
+{
     RawClient& watcher = join();
     RawClient& talker = join();
     const std::string longest = "message " + std::string(65536 - 8, 'a');
@@ -256,7 +272,8 @@ TEST_F(ServerTest, OverlongLineEndsOnlyThatConnection) {
     EXPECT_EQ(read_file(server.path(server.last_log_name())), "client 2 " + longest + "\n");
 }
 
-TEST_F(ServerTest, ClientThatGoesAwayWhileLinesAreSentToItDoesNotEndTheServer) {
+TEST_F(ServerTest, ClientThatGoesAwayWhileLinesAreSentToItDoesNotEndTheServer)
+{
     RawClient& sender = join();
     RawClient& leaver = join();
     // Held still, the server finds the closed peer and a batch of lines in
@@ -265,7 +282,8 @@ TEST_F(ServerTest, ClientThatGoesAwayWhileLinesAreSentToItDoesNotEndTheServer) {
     ASSERT_TRUE(wait_until_stopped(server.process().pid()));
     leaver.socket.close();
     std::string batch;
-    for (int i = 0; i < 100; ++i) batch += "dab " + std::to_string(i) + "\n";
+    for (int i = 0; i < 100; ++i)
+        batch += "dab " + std::to_string(i) + "\n";
     ASSERT_TRUE(sender.socket.send_all(batch));
     server.process().signal(SIGCONT);
     ASSERT_TRUE(server.console_shows("# client 2 got disconnected\n")) << server.console();
@@ -275,7 +293,8 @@ TEST_F(ServerTest, ClientThatGoesAwayWhileLinesAreSentToItDoesNotEndTheServer) {
     RawClient& next = join();
     ASSERT_TRUE(sender.socket.send_all("message alive\n"));
     std::string history;
-    for (int i = 0; i < 100; ++i) history += "client 1 dab " + std::to_string(i) + "\n";
+    for (int i = 0; i < 100; ++i)
+        history += "client 1 dab " + std::to_string(i) + "\n";
     EXPECT_TRUE(next.receives(history + "client 1 message alive\n"));
 }
 

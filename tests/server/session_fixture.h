@@ -25,15 +25,19 @@ public:
     bool closed = false;
 
     bool ready() override { return closed || !pending_read.empty(); }
-    int receive(char* buffer, int capacity) override {
-        if (pending_read.empty()) return closed ? 0 : -1;
+    int receive(char* buffer, int capacity) override
+    {
+        if (pending_read.empty())
+            return closed ? 0 : -1;
         int count = static_cast<int>(std::min<std::size_t>(pending_read.size(), capacity));
         pending_read.copy(buffer, static_cast<std::size_t>(count));
         pending_read.erase(0, static_cast<std::size_t>(count));
         return count;
     }
-    int send(const char* data, int length) override {
-        if (fail_sends) return -1;
+    int send(const char* data, int length) override
+    {
+        if (fail_sends)
+            return -1;
         sent.append(data, static_cast<std::size_t>(length));
         return length;
     }
@@ -41,7 +45,8 @@ public:
 
 class SessionFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char buffer[4096];
         ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
         old_cwd_ = buffer;
@@ -50,20 +55,23 @@ protected:
         clients.clear();
         session_history.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         clients.clear();
         session_history.clear();
         close_session_log();
         EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
     }
 
-    virtual void make_folders() {
+    virtual void make_folders()
+    {
         mkdir("images", 0755);
         mkdir("sessions", 0755);
     }
 
     // Adds a connection with the next id; its peer stays reachable here.
-    RecordingPeer& add_client(bool handshaken = true) {
+    RecordingPeer& add_client(bool handshaken = true)
+    {
         RecordingPeer* peer = new RecordingPeer;
         Uint32 id = static_cast<Uint32>(clients.size() + 1);
         clients.emplace_back(new ClientConnection(id, std::unique_ptr<PeerSocket>(peer)));

@@ -11,21 +11,23 @@
 
 namespace {
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 using test_support::read_file;
 using test_support::write_file;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 class SessionTest : public SessionFixture {
 protected:
-    std::string save(const std::string& name) {
+    std::string save(const std::string& name)
+    {
         CaptureStdout();
         save_session(name);
         return GetCapturedStdout();
     }
 };
 
-TEST_F(SessionTest, SavesTakeTheNextFreeNumberAndHoldTheHistoryOfTheirMoment) {
+TEST_F(SessionTest, SavesTakeTheNextFreeNumberAndHoldTheHistoryOfTheirMoment)
+{
     session_history = {"client 1 dab 1 2 3\n"};
     EXPECT_EQ(save("sketch"), "# writing log to images/sketch.twl\n");
     session_history.push_back("client 2 message hi\n");
@@ -39,7 +41,8 @@ TEST_F(SessionTest, SavesTakeTheNextFreeNumberAndHoldTheHistoryOfTheirMoment) {
     EXPECT_EQ(stat(path("images/sketch-2.twl").c_str(), &info), 0);
 }
 
-TEST_F(SessionTest, SlashesAndNulBecomeFullStops) {
+TEST_F(SessionTest, SlashesAndNulBecomeFullStops)
+{
     session_history = {"client 1 dab 1 2 3\n"};
     EXPECT_EQ(save("a/b"), "# writing log to images/a.b.twl\n");
     EXPECT_EQ(save("../../escape"), "# writing log to images/......escape.twl\n");
@@ -51,7 +54,8 @@ TEST_F(SessionTest, SlashesAndNulBecomeFullStops) {
     EXPECT_EQ(read_file(path("images/a.b-2.twl")), "client 1 dab 1 2 3\n");
 }
 
-TEST_F(SessionTest, FreeFileNameSkipsEveryTakenNumber) {
+TEST_F(SessionTest, FreeFileNameSkipsEveryTakenNumber)
+{
     EXPECT_EQ(free_file_name("images/x"), "images/x.twl");
     write_file(path("images/x.twl"), "");
     write_file(path("images/x-1.twl"), "");
@@ -59,10 +63,12 @@ TEST_F(SessionTest, FreeFileNameSkipsEveryTakenNumber) {
     EXPECT_EQ(free_file_name("images/x"), "images/x-2.twl");
 }
 
-TEST_F(SessionTest, LogsOpenedWithinOneSecondGetNumberedNames) {
+TEST_F(SessionTest, LogsOpenedWithinOneSecondGetNumberedNames)
+{
     // Start just after a change of second, so that all three logs fall in one.
     std::time_t before = time(nullptr);
-    for (int spins = 0; spins < 2000 && time(nullptr) == before; ++spins) usleep(1000);
+    for (int spins = 0; spins < 2000 && time(nullptr) == before; ++spins)
+        usleep(1000);
     std::time_t start = time(nullptr);
     CaptureStdout();
     open_session_log();
@@ -71,7 +77,8 @@ TEST_F(SessionTest, LogsOpenedWithinOneSecondGetNumberedNames) {
     record_relayed_text("client 1 message two\n");
     reset_session();
     std::string console = GetCapturedStdout();
-    if (time(nullptr) != start) GTEST_SKIP() << "the second changed while opening the logs";
+    if (time(nullptr) != start)
+        GTEST_SKIP() << "the second changed while opening the logs";
     std::string stem = "sessions/session-" + std::to_string(static_cast<long long>(start));
     EXPECT_EQ(console, "# writing log to " + stem + ".twl\n# writing log to " + stem +
                            "-1.twl\n# writing log to " + stem + "-2.twl\n");
@@ -86,7 +93,8 @@ protected:
     void make_folders() override {}
 };
 
-TEST_F(MissingFoldersTest, UnwritableLogIsReportedOnceAndTheSessionGoesOn) {
+TEST_F(MissingFoldersTest, UnwritableLogIsReportedOnceAndTheSessionGoesOn)
+{
     CaptureStdout();
     open_session_log();
     record_relayed_text("client 1 dab 1 2 3\n");
@@ -107,20 +115,23 @@ TEST_F(MissingFoldersTest, UnwritableLogIsReportedOnceAndTheSessionGoesOn) {
     EXPECT_EQ(console.find("# ERROR: ", console.find("# ERROR: ") + 1), std::string::npos);
 }
 
-TEST_F(MissingFoldersTest, UnwritableSaveIsReportedOnce) {
+TEST_F(MissingFoldersTest, UnwritableSaveIsReportedOnce)
+{
     session_history = {"client 1 dab 1 2 3\n", "client 1 dab 4 5 6\n"};
     EXPECT_EQ(save("sketch"),
               "# writing log to images/sketch.twl\n# ERROR: cannot write images/sketch.twl\n");
 }
 
-TEST_F(SessionTest, OverlongSaveNameIsReportedNotSaved) {
+TEST_F(SessionTest, OverlongSaveNameIsReportedNotSaved)
+{
     session_history = {"client 1 dab 1 2 3\n"};
     std::string name(5000, 'n');
-    EXPECT_EQ(save(name), "# writing log to images/" + name + ".twl\n# ERROR: cannot write images/" +
-                              name + ".twl\n");
+    EXPECT_EQ(save(name), "# writing log to images/" + name +
+                              ".twl\n# ERROR: cannot write images/" + name + ".twl\n");
 }
 
-TEST_F(SessionTest, LogIsWrittenAndFlushedWithEveryText) {
+TEST_F(SessionTest, LogIsWrittenAndFlushedWithEveryText)
+{
     CaptureStdout();
     open_session_log();
     std::string console = GetCapturedStdout();

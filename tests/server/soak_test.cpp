@@ -33,9 +33,9 @@ using test_support::LineSocket;
 using test_support::read_file;
 
 const int kWaitMs = 20000;
-const int kClients = 30;        // handshaken at once, every role below included
-const int kStrokeSenders = 6;   // steady clients 0..5
-const int kChatSenders = 2;     // steady clients 6, 7
+const int kClients = 30;       // handshaken at once, every role below included
+const int kStrokeSenders = 6;  // steady clients 0..5
+const int kChatSenders = 2;    // steady clients 6, 7
 const int kSaver = 8;
 const int kClearer = 9;
 const int kVanishers = 2;
@@ -45,21 +45,28 @@ const int kSlowReadBytes = 512;  // then a pause of kSlowReadPauseMs
 const int kSlowReadPauseMs = 10;
 const char kEndMarker[] = "message soak-end ";
 
-int soak_seconds() {
+int soak_seconds()
+{
     const char* text = std::getenv("TINTWELL_SOAK_SECONDS");
     int seconds = text ? std::atoi(text) : 0;
     return seconds > 0 ? seconds : 6;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Reads what is there within timeout_ms (at most max bytes); false once the peer is gone.
-bool read_some(int fd, std::string& into, int timeout_ms, std::size_t max = 65536) {
+bool read_some(int fd, std::string& into, int timeout_ms, std::size_t max = 65536)
+{
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return true;
+    if (poll(&p, 1, timeout_ms) <= 0)
+        return true;
     std::vector<char> buffer(max);
     ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     into.append(buffer.data(), static_cast<std::size_t>(n));
     return true;
 }
@@ -69,16 +76,17 @@ bool read_some(int fd, std::string& into, int timeout_ms, std::size_t max = 6553
 // what the server holds rather than what the sanitizer holds back.
 class SoakServer {
 public:
-    SoakServer() : port_(test_support::free_loopback_port()) {
+    SoakServer() : port_(test_support::free_loopback_port())
+    {
         mkdir((dir_.path() + "/images").c_str(), 0755);
         mkdir((dir_.path() + "/sessions").c_str(), 0755);
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string options = std::string(asan ? asan : "") +
                               ":quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
-        process_.reset(new ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)},
-                                        dir_.path(), {"ASAN_OPTIONS=" + options}));
-        listening_ = process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n",
-                                               kWaitMs);
+        process_.reset(new ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path(),
+                                        {"ASAN_OPTIONS=" + options}));
+        listening_ =
+            process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n", kWaitMs);
     }
 
     bool listening() const { return listening_; }
@@ -87,7 +95,8 @@ public:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     // Resident memory in kB, 0 when it cannot be read.
-    long resident_kb() {
+    long resident_kb()
+    {
         std::string status = read_file("/proc/" + std::to_string(process_->pid()) + "/status");
         std::string::size_type at = status.find("VmRSS:");
         return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
@@ -108,33 +117,40 @@ struct Peer {
     std::string received;  // after the greeting
     std::mutex mutex;      // guards received while a reader thread runs
 
-    bool join(int port) {
-        if (!socket.connect(port, kWaitMs)) return false;
+    bool join(int port)
+    {
+        if (!socket.connect(port, kWaitMs))
+            return false;
         std::string greeting;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
         std::string::size_type at;
         std::string::size_type end = std::string::npos;
         while ((at = greeting.find("your_id ")) == std::string::npos ||
                (end = greeting.find('\n', at)) == std::string::npos) {
-            if (Clock::now() > deadline || !read_some(socket.fd(), greeting, 100, 1)) return false;
+            if (Clock::now() > deadline || !read_some(socket.fd(), greeting, 100, 1))
+                return false;
         }
-        if (greeting.compare(0, 18, "version 0\nyour_id ") != 0) return false;
+        if (greeting.compare(0, 18, "version 0\nyour_id ") != 0)
+            return false;
         id = std::atoi(greeting.c_str() + 18);
         received = greeting.substr(end + 1);
         return id > 0 && socket.send_all("client_version 1\n");
     }
 
-    std::string snapshot() {
+    std::string snapshot()
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return received;
     }
 };
 
-std::string relay_of(int id, const std::string& line) {
+std::string relay_of(int id, const std::string& line)
+{
     return "client " + std::to_string(id) + " " + line + "\n";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text)
+{
     std::vector<std::string> lines;
     std::string::size_type start = 0;
     for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos;
@@ -144,7 +160,8 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::string stroke_block(std::mt19937& random) {
+std::string stroke_block(std::mt19937& random)
+{
     std::uniform_int_distribution<int> coordinate(-50, 2100);
     std::uniform_int_distribution<int> points(1, 30);
     std::string block = "set_generic_brush " + std::to_string(random() % 3) + " " +
@@ -159,7 +176,8 @@ std::string stroke_block(std::mt19937& random) {
 }
 
 // The session logs in the order the server opened them.
-std::vector<std::string> session_logs(SoakServer& server) {
+std::vector<std::string> session_logs(SoakServer& server)
+{
     std::vector<std::string> logs;
     const std::string console = server.process().output();
     const std::string prefix = "# writing log to sessions/";
@@ -174,7 +192,8 @@ std::vector<std::string> session_logs(SoakServer& server) {
 // What a client that left part-way saw must be the stream from the start of
 // some session on, cut anywhere.
 bool is_cut_from_session_start(const std::string& seen, const std::string& stream,
-                               const std::vector<std::size_t>& starts) {
+                               const std::vector<std::size_t>& starts)
+{
     for (std::size_t start : starts) {
         if (stream.compare(start, seen.size(), seen) == 0 && start + seen.size() <= stream.size()) {
             return true;
@@ -183,7 +202,8 @@ bool is_cut_from_session_start(const std::string& seen, const std::string& strea
     return false;
 }
 
-TEST(ServerSoak, BusySessionLosesNothing) {
+TEST(ServerSoak, BusySessionLosesNothing)
+{
     SoakServer server;
     ASSERT_TRUE(server.listening());
     const int seconds = soak_seconds();
@@ -203,12 +223,14 @@ TEST(ServerSoak, BusySessionLosesNothing) {
         readers.emplace_back([peer, is_slow, &stop_reading] {
             while (!stop_reading) {
                 std::string got;
-                if (!read_some(peer->socket.fd(), got, 50, is_slow ? kSlowReadBytes : 65536)) return;
+                if (!read_some(peer->socket.fd(), got, 50, is_slow ? kSlowReadBytes : 65536))
+                    return;
                 {
                     std::lock_guard<std::mutex> lock(peer->mutex);
                     peer->received += got;
                 }
-                if (is_slow) sleep_ms(kSlowReadPauseMs);
+                if (is_slow)
+                    sleep_ms(kSlowReadPauseMs);
             }
         });
     }
@@ -283,8 +305,8 @@ TEST(ServerSoak, BusySessionLosesNothing) {
     std::atomic<int> vanishes{0};
     std::atomic<int> floods{0};
     auto await_disconnect = [&](int id) {
-        return server.process().wait_for_output("# client " + std::to_string(id) + " got disconnected\n",
-                                                kWaitMs);
+        return server.process().wait_for_output(
+            "# client " + std::to_string(id) + " got disconnected\n", kWaitMs);
     };
     std::vector<std::thread> leavers;
     for (int v = 0; v < kVanishers; ++v) {
@@ -292,17 +314,19 @@ TEST(ServerSoak, BusySessionLosesNothing) {
             for (int round = 0; Clock::now() < end_of_traffic; ++round) {
                 Peer peer;
                 ASSERT_TRUE(peer.join(server.port()));
-                const std::string line = "message vanisher " + std::to_string(v) + " round " +
-                                         std::to_string(round);
+                const std::string line =
+                    "message vanisher " + std::to_string(v) + " round " + std::to_string(round);
                 record(peer.id, line + "\n");
                 ASSERT_TRUE(peer.socket.send_all(line + "\n"));
                 const std::string echo = relay_of(peer.id, line);
-                const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+                const Clock::time_point deadline =
+                    Clock::now() + std::chrono::milliseconds(kWaitMs);
                 while (peer.received.find(echo) == std::string::npos && Clock::now() < deadline) {
                     ASSERT_TRUE(read_some(peer.socket.fd(), peer.received, 50));
                 }
                 ASSERT_NE(peer.received.find(echo), std::string::npos);
-                ASSERT_TRUE(peer.socket.send_all(round % 2 ? "dab 1 2" : "message cut off in the mid"));
+                ASSERT_TRUE(
+                    peer.socket.send_all(round % 2 ? "dab 1 2" : "message cut off in the mid"));
                 if (round % 2) {
                     linger hard{1, 0};
                     setsockopt(peer.socket.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -326,7 +350,8 @@ TEST(ServerSoak, BusySessionLosesNothing) {
             const std::string flood = "message " + std::string(kFloodBytes, 'x');
             peer.socket.send_all(flood);  // fails once the server has dropped it
             ASSERT_TRUE(server.process().wait_for_output(
-                "# client " + std::to_string(peer.id) + " sent a line longer than 65536 bytes, abort\n",
+                "# client " + std::to_string(peer.id) +
+                    " sent a line longer than 65536 bytes, abort\n",
                 kWaitMs));
             ASSERT_TRUE(await_disconnect(peer.id));
             while (read_some(peer.socket.fd(), peer.received, 10)) {
@@ -340,8 +365,10 @@ TEST(ServerSoak, BusySessionLosesNothing) {
         }
     });
 
-    for (std::thread& t : senders) t.join();
-    for (std::thread& t : leavers) t.join();
+    for (std::thread& t : senders)
+        t.join();
+    for (std::thread& t : leavers)
+        t.join();
     ASSERT_FALSE(HasFatalFailure());
 
     // Every sender ends with a marker; once each steady client has all of
@@ -353,10 +380,12 @@ TEST(ServerSoak, BusySessionLosesNothing) {
         ASSERT_TRUE(steady[i]->socket.send_all(text + "\n"));
         markers.push_back(relay_of(steady[i]->id, text));
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs + 1000 * seconds);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(kWaitMs + 1000 * seconds);
     for (std::size_t i = 0; i < steady.size(); ++i) {
         for (const std::string& marker : markers) {
-            while (steady[i]->snapshot().find(marker) == std::string::npos && Clock::now() < deadline) {
+            while (steady[i]->snapshot().find(marker) == std::string::npos &&
+                   Clock::now() < deadline) {
                 sleep_ms(20);
             }
             ASSERT_NE(steady[i]->snapshot().find(marker), std::string::npos)
@@ -366,7 +395,8 @@ TEST(ServerSoak, BusySessionLosesNothing) {
     sleep_ms(200);  // nothing else may follow: checked below by the exact comparison
     stop_reading = true;
     stop_sampling = true;
-    for (std::thread& t : readers) t.join();
+    for (std::thread& t : readers)
+        t.join();
     sampler.join();
 
     // The whole stream as the logs hold it: each log, then the "clear" that ended it.
@@ -376,7 +406,8 @@ TEST(ServerSoak, BusySessionLosesNothing) {
     std::vector<std::size_t> session_starts;
     std::size_t peak_history = 0;
     for (std::size_t k = 0; k < logs.size(); ++k) {
-        if (k > 0) stream += "clear\n";
+        if (k > 0)
+            stream += "clear\n";
         session_starts.push_back(stream.size());
         stream += logs[k];
         peak_history = std::max(peak_history, logs[k].size());
@@ -393,7 +424,8 @@ TEST(ServerSoak, BusySessionLosesNothing) {
     // nothing of the cut lines and of the flood.
     std::map<int, std::vector<std::string>> relayed;
     for (const std::string& line : lines_of(stream)) {
-        if (line == "clear\n") continue;
+        if (line == "clear\n")
+            continue;
         ASSERT_EQ(line.compare(0, 7, "client "), 0) << line;
         relayed[std::atoi(line.c_str() + 7)].push_back(line);
     }
@@ -401,19 +433,21 @@ TEST(ServerSoak, BusySessionLosesNothing) {
 
     // Whoever left part-way saw the stream from the start of a session on.
     for (const std::string& seen : cut_streams) {
-        EXPECT_TRUE(is_cut_from_session_start(seen, stream, session_starts))
-            << seen.substr(0, 200);
+        EXPECT_TRUE(is_cut_from_session_start(seen, stream, session_starts)) << seen.substr(0, 200);
     }
 
     // A save holds the history of its moment: the start of one session log.
     int saved_files = 0;
     for (int n = 0; n <= saves; ++n) {
-        const std::string name = n == 0 ? "images/soak.twl" : "images/soak-" + std::to_string(n) + ".twl";
-        if (access(server.path(name).c_str(), F_OK) != 0) continue;
+        const std::string name =
+            n == 0 ? "images/soak.twl" : "images/soak-" + std::to_string(n) + ".twl";
+        if (access(server.path(name).c_str(), F_OK) != 0)
+            continue;
         ++saved_files;
         const std::string saved = read_file(server.path(name));
         bool matches = false;
-        for (const std::string& log : logs) matches = matches || log.compare(0, saved.size(), saved) == 0;
+        for (const std::string& log : logs)
+            matches = matches || log.compare(0, saved.size(), saved) == 0;
         EXPECT_TRUE(matches) << name;
     }
     EXPECT_EQ(saved_files, saves.load());
@@ -423,16 +457,17 @@ TEST(ServerSoak, BusySessionLosesNothing) {
     ASSERT_GT(baseline_kb, 0);
     ASSERT_FALSE(samples.empty());
     const long peak_kb = *std::max_element(samples.begin(), samples.end());
-    const long half_kb = *std::max_element(samples.begin(), samples.begin() + samples.size() / 2 + 1);
+    const long half_kb =
+        *std::max_element(samples.begin(), samples.begin() + samples.size() / 2 + 1);
     const long history_kb = static_cast<long>(peak_history / 1024);
     EXPECT_LE(peak_kb, baseline_kb + 16384 + 4 * history_kb);
     EXPECT_LE(peak_kb, half_kb + 4096 + 2 * history_kb);
     std::cout << "soak: " << seconds << " s, " << stream.size() << " bytes relayed to each of "
               << steady.size() << " clients in " << logs.size() << " sessions (largest "
               << peak_history << " bytes), " << saves << " saves, " << vanishes << " vanished, "
-              << floods << " floods of " << kFloodBytes << " bytes; server resident "
-              << baseline_kb << " kB at start, " << half_kb << " kB peak in the first half, "
-              << peak_kb << " kB peak" << std::endl;
+              << floods << " floods of " << kFloodBytes << " bytes; server resident " << baseline_kb
+              << " kB at start, " << half_kb << " kB peak in the first half, " << peak_kb
+              << " kB peak" << std::endl;
 }
 
 }  // namespace

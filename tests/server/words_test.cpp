@@ -15,7 +15,8 @@ struct SplitCase {
     Words words;
 };
 
-TEST(Split, PiecesBetweenBlanksWithEmptyOnesDropped) {
+TEST(Split, PiecesBetweenBlanksWithEmptyOnesDropped)
+{
     using namespace std::string_literals;
     const SplitCase cases[] = {
         {"", {}},
@@ -33,11 +34,13 @@ TEST(Split, PiecesBetweenBlanksWithEmptyOnesDropped) {
     }
 }
 
-TEST(Split, OtherSeparator) {
+TEST(Split, OtherSeparator)
+{
     EXPECT_EQ(split("a,,b,", ','), (Words{"a", "b"}));
 }
 
-TEST(LeadingDecimal, ReadsLikeAtoiWithoutOverflow) {
+TEST(LeadingDecimal, ReadsLikeAtoiWithoutOverflow)
+{
     const struct {
         const char* text;
         long long value;

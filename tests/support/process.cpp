@@ -21,21 +21,25 @@ namespace {
 
 const int kPollIntervalMs = 5;
 
-std::string make_temp_file(const char* tag) {
+std::string make_temp_file(const char* tag)
+{
     std::string pattern = std::string("/tmp/tintwell-") + tag + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
     ::close(fd);
     return name.data();
 }
 
 // The current environment with every "NAME=value" of extra added or replacing
 // the entry of the same name.
-std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra)
+{
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e)
+        env.push_back(*e);
     for (const std::string& entry : extra) {
         std::string name = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
@@ -45,29 +49,37 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
                 replaced = true;
             }
         }
-        if (!replaced) env.push_back(entry);
+        if (!replaced)
+            env.push_back(entry);
     }
     return env;
 }
 
-std::vector<char*> c_strings(std::vector<std::string>& strings) {
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
     std::vector<char*> result;
-    for (std::string& s : strings) result.push_back(&s[0]);
+    for (std::string& s : strings)
+        result.push_back(&s[0]);
     result.push_back(nullptr);
     return result;
 }
 
-int decode_status(int raw) {
-    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+int decode_status(int raw)
+{
+    if (WIFEXITED(raw))
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
     return -1;
 }
 
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                           const std::vector<std::string>& extra_env) {
-    if (argv.empty()) throw std::invalid_argument("ChildProcess needs a program");
+                           const std::vector<std::string>& extra_env)
+{
+    if (argv.empty())
+        throw std::invalid_argument("ChildProcess needs a program");
     out_path_ = make_temp_file("out");
     err_path_ = make_temp_file("err");
 
@@ -80,11 +92,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out_fd = ::open(out_path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     int err_fd = ::open(err_path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0) throw std::runtime_error("cannot open child files");
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0)
+        throw std::runtime_error("cannot open child files");
 
     pid_ = fork();
     if (pid_ == 0) {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
@@ -94,10 +108,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     ::close(in_fd);
     ::close(out_fd);
     ::close(err_fd);
-    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
 }
 
-ChildProcess::~ChildProcess() {
+ChildProcess::~ChildProcess()
+{
     if (pid_ > 0 && !exited_) {
         kill(pid_, SIGKILL);
         reap(true);
@@ -106,10 +122,15 @@ ChildProcess::~ChildProcess() {
     std::remove(err_path_.c_str());
 }
 
-pid_t ChildProcess::pid() const { return pid_; }
+pid_t ChildProcess::pid() const
+{
+    return pid_;
+}
 
-bool ChildProcess::reap(bool block) {
-    if (exited_) return true;
+bool ChildProcess::reap(bool block)
+{
+    if (exited_)
+        return true;
     int raw = 0;
     pid_t r;
     do {
@@ -122,38 +143,56 @@ bool ChildProcess::reap(bool block) {
     return exited_;
 }
 
-bool ChildProcess::running() { return !reap(false); }
+bool ChildProcess::running()
+{
+    return !reap(false);
+}
 
-int ChildProcess::wait(int timeout_ms) {
+int ChildProcess::wait(int timeout_ms)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!reap(false)) {
-        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
     }
     return status_;
 }
 
-void ChildProcess::signal(int sig) {
-    if (pid_ > 0 && !exited_) kill(pid_, sig);
+void ChildProcess::signal(int sig)
+{
+    if (pid_ > 0 && !exited_)
+        kill(pid_, sig);
 }
 
-std::string ChildProcess::output() { return read_file(out_path_); }
+std::string ChildProcess::output()
+{
+    return read_file(out_path_);
+}
 
-std::string ChildProcess::error_output() { return read_file(err_path_); }
+std::string ChildProcess::error_output()
+{
+    return read_file(err_path_);
+}
 
-bool ChildProcess::wait_for_output(const std::string& needle, int timeout_ms) {
+bool ChildProcess::wait_for_output(const std::string& needle, int timeout_ms)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (output().find(needle) != std::string::npos) return true;
+        if (output().find(needle) != std::string::npos)
+            return true;
         // One last look after the process has gone: its final writes are in the file.
-        if (!running()) return output().find(needle) != std::string::npos;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!running())
+            return output().find(needle) != std::string::npos;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
     }
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
-                          int timeout_ms, const std::vector<std::string>& extra_env) {
+                          int timeout_ms, const std::vector<std::string>& extra_env)
+{
     ChildProcess child(argv, cwd, extra_env);
     ProcessResult result{};
     int status = child.wait(timeout_ms);

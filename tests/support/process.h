@@ -12,7 +12,7 @@
 namespace test_support {
 
 struct ProcessResult {
-    int status;         // exit code, or 128 + signal number when killed by a signal
+    int status;  // exit code, or 128 + signal number when killed by a signal
     bool timed_out;
     std::string out;
     std::string err;
@@ -35,11 +35,11 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const;
-    bool running();                 // not yet exited
-    int wait(int timeout_ms);       // exit status as in ProcessResult, or -1 on time-out
-    void signal(int sig);           // kill(pid, sig)
-    std::string output();           // all of stdout so far
-    std::string error_output();     // all of stderr so far
+    bool running();              // not yet exited
+    int wait(int timeout_ms);    // exit status as in ProcessResult, or -1 on time-out
+    void signal(int sig);        // kill(pid, sig)
+    std::string output();        // all of stdout so far
+    std::string error_output();  // all of stderr so far
     bool wait_for_output(const std::string& needle, int timeout_ms);  // stdout contains needle
 
 private:
@@ -68,8 +68,8 @@ public:
     // All read so far, up to and including needle; data after it is kept for
     // later reads. Returns what was read when the time runs out or the peer closes.
     std::string read_until(const std::string& needle, int timeout_ms);
-    std::string read_for(int ms);                   // whatever arrives within ms
-    bool closed_by_peer(int timeout_ms);            // EOF or reset within the time
+    std::string read_for(int ms);         // whatever arrives within ms
+    bool closed_by_peer(int timeout_ms);  // EOF or reset within the time
     int fd() const;
     void close();
 
@@ -106,9 +106,9 @@ public:
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
-    bool ok() const;                        // started and accepting connections
-    std::string display() const;            // ":N"
-    std::vector<std::string> env() const;   // {"DISPLAY=:N", "SDL_VIDEODRIVER=x11"}
+    bool ok() const;                       // started and accepting connections
+    std::string display() const;           // ":N"
+    std::vector<std::string> env() const;  // {"DISPLAY=:N", "SDL_VIDEODRIVER=x11"}
 
 private:
     std::unique_ptr<ChildProcess> server_;

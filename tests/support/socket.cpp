@@ -19,7 +19,8 @@ const size_t kReadChunk = 4096;
 
 using Clock = std::chrono::steady_clock;
 
-sockaddr_in loopback(int port) {
+sockaddr_in loopback(int port)
+{
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -27,16 +28,19 @@ sockaddr_in loopback(int port) {
     return addr;
 }
 
-int remaining_ms(Clock::time_point deadline) {
+int remaining_ms(Clock::time_point deadline)
+{
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 }  // namespace
 
-int free_loopback_port() {
+int free_loopback_port()
+{
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     sockaddr_in addr = loopback(0);
     socklen_t len = sizeof addr;
     int port = -1;
@@ -48,15 +52,20 @@ int free_loopback_port() {
     return port;
 }
 
-LineSocket::~LineSocket() { close(); }
+LineSocket::~LineSocket()
+{
+    close();
+}
 
-bool LineSocket::connect(int port, int timeout_ms) {
+bool LineSocket::connect(int port, int timeout_ms)
+{
     close();
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     sockaddr_in addr = loopback(port);
     for (;;) {
         int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
+        if (fd < 0)
+            return false;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             fd_ = fd;
             eof_ = false;
@@ -64,31 +73,40 @@ bool LineSocket::connect(int port, int timeout_ms) {
             return true;
         }
         ::close(fd);
-        if (Clock::now() >= deadline) return false;
+        if (Clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
     }
 }
 
-bool LineSocket::send_all(const std::string& bytes) {
+bool LineSocket::send_all(const std::string& bytes)
+{
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         sent += static_cast<size_t>(n);
     }
     return true;
 }
 
-bool LineSocket::fill(int timeout_ms) {
-    if (fd_ < 0 || eof_) return false;
+bool LineSocket::fill(int timeout_ms)
+{
+    if (fd_ < 0 || eof_)
+        return false;
     pollfd p{fd_, POLLIN, 0};
     int r = poll(&p, 1, timeout_ms);
-    if (r < 0) return errno == EINTR;
-    if (r == 0) return true;
+    if (r < 0)
+        return errno == EINTR;
+    if (r == 0)
+        return true;
     char buffer[kReadChunk];
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) return true;
+    if (n < 0 && errno == EINTR)
+        return true;
     if (n <= 0) {
         eof_ = true;
         return false;
@@ -97,7 +115,8 @@ bool LineSocket::fill(int timeout_ms) {
     return true;
 }
 
-std::string LineSocket::read_until(const std::string& needle, int timeout_ms) {
+std::string LineSocket::read_until(const std::string& needle, int timeout_ms)
+{
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         size_t at = pending_.find(needle);
@@ -107,39 +126,51 @@ std::string LineSocket::read_until(const std::string& needle, int timeout_ms) {
             return result;
         }
         int left = remaining_ms(deadline);
-        if (left == 0 || !fill(left)) break;
+        if (left == 0 || !fill(left))
+            break;
     }
     std::string result;
     result.swap(pending_);
     return result;
 }
 
-std::string LineSocket::read_for(int ms) {
+std::string LineSocket::read_for(int ms)
+{
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         int left = remaining_ms(deadline);
-        if (left == 0 || !fill(left)) break;
+        if (left == 0 || !fill(left))
+            break;
     }
     std::string result;
     result.swap(pending_);
     return result;
 }
 
-bool LineSocket::closed_by_peer(int timeout_ms) {
+bool LineSocket::closed_by_peer(int timeout_ms)
+{
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (fd_ < 0) return false;
-        if (eof_) return true;
+        if (fd_ < 0)
+            return false;
+        if (eof_)
+            return true;
         int left = remaining_ms(deadline);
-        if (left == 0) return false;
+        if (left == 0)
+            return false;
         fill(left);
     }
 }
 
-int LineSocket::fd() const { return fd_; }
+int LineSocket::fd() const
+{
+    return fd_;
+}
 
-void LineSocket::close() {
-    if (fd_ >= 0) ::close(fd_);
+void LineSocket::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
 }
 

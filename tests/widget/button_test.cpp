@@ -23,7 +23,10 @@ const Rgb kIcon{255, 0, 255};
 class RecordingCallback : public ButtonCallback {
 public:
     void on_press(Button* b) override { calls.push_back(b == expected ? "press" : "press ?"); }
-    void on_release(Button* b) override { calls.push_back(b == expected ? "release" : "release ?"); }
+    void on_release(Button* b) override
+    {
+        calls.push_back(b == expected ? "release" : "release ?");
+    }
     void on_click(Button* b) override { calls.push_back(b == expected ? "click" : "click ?"); }
     std::vector<std::string> take()
     {

@@ -50,7 +50,8 @@ TEST(ScrollbarThumb, StartsAtTheMiddleOfTheRange)
     Scrollbar bar(0, 2048, 612, 0, Rect(38, 544, 650, 560));
     EXPECT_EQ(bar.get_position(), 1024);
     EXPECT_EQ(bar.thumb_rect().x, 40 + 1024 * 608 / 2048);
-    EXPECT_EQ(Scrollbar(-5, 0, 1, 0, Rect(0, 0, 10, 10)).get_position(), -3);  // truncates toward zero
+    EXPECT_EQ(Scrollbar(-5, 0, 1, 0, Rect(0, 0, 10, 10)).get_position(),
+              -3);  // truncates toward zero
 }
 
 TEST(ScrollbarThumb, SetPositionMarksDirtyOnlyOnChange)

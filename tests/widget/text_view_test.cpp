@@ -154,8 +154,8 @@ TEST_F(Console, GridHasWholeColumnsAndOneRowMore)
         int cols, rows;
     };
     const Case cases[] = {
-        {kConsoleRect, 76, 5},               // 612 x 38
-        {Rect(0, 0, 8, 40), 1, 6},           // a height of whole glyphs
+        {kConsoleRect, 76, 5},      // 612 x 38
+        {Rect(0, 0, 8, 40), 1, 6},  // a height of whole glyphs
         {Rect(10, 10, 25, 17), 1, 1},
         {Rect(0, 0, 196 - 188, 38), 1, 5},  // the narrowest client window
     };
@@ -176,8 +176,8 @@ TEST_F(Console, DrawsItsTextFromTheFontOnGrey)
     view.print("Tintwell Version 0.1.0\n");
     view.print("<ann> hi, {all}! ~_|@#$%^&*()[]\\/\"'`;:,.?=+-");
     draw(view);
-    expect_console_shows(kConsoleRect,
-                         {"Tintwell Version 0.1.0", "<ann> hi, {all}! ~_|@#$%^&*()[]\\/\"'`;:,.?=+-"});
+    expect_console_shows(
+        kConsoleRect, {"Tintwell Version 0.1.0", "<ann> hi, {all}! ~_|@#$%^&*()[]\\/\"'`;:,.?=+-"});
     // The glyphs are really there: some pixel of the first cell is not grey.
     bool inked = false;
     for (int y = 0; y < 8; ++y)
@@ -235,9 +235,15 @@ TEST_F(Console, LongLineWrapsOntoTheNextRow)
 TEST_F(Console, UnlistedBytesShowCellZeroAndZeroBytesNothing)
 {
     TextView view(kConsoleRect);
-    view.print(std::string("a\tb\x7f" "c\x80\xff" "d\0e\x01", 12));
+    view.print(std::string("a\tb\x7f"
+                           "c\x80\xff"
+                           "d\0e\x01",
+                           12));
     draw(view);
-    std::string shown("a\tb\x7f" "c\x80\xff" "d\0e\x01", 12);
+    std::string shown("a\tb\x7f"
+                      "c\x80\xff"
+                      "d\0e\x01",
+                      12);
     expect_console_shows(kConsoleRect, {shown});
     // Cell 0 differs from a blank, so the tab is visible.
     bool visible = false;
@@ -315,7 +321,9 @@ TEST_F(Console, NarrowerThanOneGlyphShowsItsBackground)
 // The font converts its own copy; the loaded picture must not stay behind.
 TEST_F(Console, LeavesNoPictureBehind)
 {
-    { TextView warm_up(kConsoleRect); }  // SDL_image loads its PNG support once
+    {
+        TextView warm_up(kConsoleRect);
+    }  // SDL_image loads its PNG support once
     const size_t before = allocated_bytes();
     const int kConsoles = 20;
     for (int i = 0; i < kConsoles; ++i) {

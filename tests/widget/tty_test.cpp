@@ -60,8 +60,8 @@ TEST(TtyModulo, TakesTheSignOfTheDivisor)
         int a, b, expected;
     };
     const Case cases[] = {
-        {-1, 5, 4}, {7, 5, 2}, {5, 5, 0}, {-5, 5, 0}, {3, -5, -2}, {-7, -5, -2},
-        {0, 3, 0},  {-11, 5, 4}, {4, 5, 4}, {-3, 1, 0},
+        {-1, 5, 4},   {7, 5, 2}, {5, 5, 0},   {-5, 5, 0}, {3, -5, -2},
+        {-7, -5, -2}, {0, 3, 0}, {-11, 5, 4}, {4, 5, 4},  {-3, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TTY_Modulo(c.a, c.b), c.expected) << c.a << " mod " << c.b;
@@ -340,9 +340,9 @@ protected:
     };
     SDL_Surface* expected_image(const std::vector<Placed>& glyphs)
     {
-        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32,
-                                              display->format->Rmask, display->format->Gmask,
-                                              display->format->Bmask, 0);
+        SDL_Surface* s =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32, display->format->Rmask,
+                                 display->format->Gmask, display->format->Bmask, 0);
         clear(s);
         for (const Placed& g : glyphs) {
             SDL_Rect r = {static_cast<Sint16>(g.x), static_cast<Sint16>(g.y),
@@ -375,8 +375,8 @@ protected:
 TEST(TtyFont, ConversionBeforeAVideoModeFailsWithItsText)
 {
     ASSERT_EQ(SDL_Init(0), 0);
-    SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 8, 32, 0xFF, 0xFF00, 0xFF0000,
-                                              0xFF000000);
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(TTY_CreateFont(sheet, 8, 8, "ab"), nullptr);
     EXPECT_STREQ(SDL_GetError(), "TTY_CreateFont: conversation of surface failed");
@@ -433,8 +433,8 @@ TEST_F(TtyDisplay, TextMeasures)
         int width, height, line;
     };
     const Case cases[] = {
-        {"", 0, 8, 0},        {"ab\ncde", 24, 16, 16}, {"abcd\n", 32, 16, 32},
-        {"\n\nx", 8, 24, 0},  {"x\n\n", 8, 24, 8},     {"a\nbcdef\ngh", 40, 24, 8},
+        {"", 0, 8, 0},       {"ab\ncde", 24, 16, 16}, {"abcd\n", 32, 16, 32},
+        {"\n\nx", 8, 24, 0}, {"x\n\n", 8, 24, 8},     {"a\nbcdef\ngh", 40, 24, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TTY_TextWidth(font, c.text), c.width) << c.text;
@@ -454,11 +454,14 @@ TEST_F(TtyDisplay, DrawTextPlacesEachLineByTheFlags)
         {0, {{'a', 100, 100}, {'b', 108, 100}, {'c', 100, 108}, {'d', 108, 108}, {'e', 116, 108}}},
         {5, {{'a', 100, 100}, {'b', 108, 100}, {'c', 100, 108}, {'d', 108, 108}, {'e', 116, 108}}},
         {15, {{'a', 92, 92}, {'b', 100, 92}, {'c', 88, 100}, {'d', 96, 100}, {'e', 104, 100}}},
-        {15 | 0x30, {{'a', 92, 92}, {'b', 100, 92}, {'c', 88, 100}, {'d', 96, 100}, {'e', 104, 100}}},
+        {15 | 0x30,
+         {{'a', 92, 92}, {'b', 100, 92}, {'c', 88, 100}, {'d', 96, 100}, {'e', 104, 100}}},
         {TTY_ALIGN_RIGHT | TTY_ALIGN_BOTTOM,
          {{'a', 84, 84}, {'b', 92, 84}, {'c', 76, 92}, {'d', 84, 92}, {'e', 92, 92}}},
-        {TTY_ALIGN_CENTER, {{'a', 92, 100}, {'b', 100, 100}, {'c', 88, 108}, {'d', 96, 108}, {'e', 104, 108}}},
-        {TTY_ALIGN_MIDDLE, {{'a', 100, 92}, {'b', 108, 92}, {'c', 100, 100}, {'d', 108, 100}, {'e', 116, 100}}},
+        {TTY_ALIGN_CENTER,
+         {{'a', 92, 100}, {'b', 100, 100}, {'c', 88, 108}, {'d', 96, 108}, {'e', 104, 108}}},
+        {TTY_ALIGN_MIDDLE,
+         {{'a', 100, 92}, {'b', 108, 92}, {'c', 100, 100}, {'d', 108, 100}, {'e', 116, 100}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -475,8 +478,8 @@ TEST_F(TtyDisplay, DrawTextCentresOddWidthsByTruncatedHalves)
     clear(display);
     TTY_DrawText(font, display, 50, 40, TTY_ALIGN_CENTER | TTY_ALIGN_MIDDLE, "ab\ncde\nf");
     // H = 21: y = 40 - 10. Line 3 ("f", 5 wide): offset 7 - 2 = 5.
-    expect_display_is({{'a', 45, 30}, {'b', 50, 30}, {'c', 43, 37}, {'d', 48, 37}, {'e', 53, 37},
-                       {'f', 48, 44}});
+    expect_display_is(
+        {{'a', 45, 30}, {'b', 50, 30}, {'c', 43, 37}, {'d', 48, 37}, {'e', 53, 37}, {'f', 48, 44}});
 }
 
 TEST_F(TtyDisplay, DrawTextDrawsUnlistedBytesAsCellZero)
@@ -559,7 +562,7 @@ TEST_F(TtyDisplay, EnabledCursorBlinksEvery200Milliseconds)
     EXPECT_TRUE(cursor_phase_shows(tty.get(), display, 0, background()));
 
     TTY_EnableCursor(tty.get(), 1);
-    EXPECT_TRUE(cursor_phase_shows(tty.get(), display, 0, cursor_px));  // e.g. tick 150
+    EXPECT_TRUE(cursor_phase_shows(tty.get(), display, 0, cursor_px));     // e.g. tick 150
     EXPECT_TRUE(cursor_phase_shows(tty.get(), display, 1, background()));  // e.g. 250
 
     TTY_SetChar(tty.get(), 'q');

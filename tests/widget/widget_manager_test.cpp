@@ -43,16 +43,16 @@ using Log = std::vector<std::string>;
 // releases on a left release) or grabs from its motion handler.
 class FakeWidget : public Widget {
 public:
-    FakeWidget(const std::string& name, const Rect& rect, Log& log) : Widget(rect), name(name), log(log)
-    {
-    }
+    FakeWidget(const std::string& name, const Rect& rect, Log& log)
+        : Widget(rect), name(name), log(log)
+    {}
     ~FakeWidget() override { log.push_back(name + " deleted"); }
 
     bool wants_update() override { return update; }
     void on_motion(const MotionEvent& e) override
     {
-        log.push_back(name + " motion " + std::to_string(e.x) + "," + std::to_string(e.y) + " rel " +
-                      std::to_string(e.xrel) + "," + std::to_string(e.yrel));
+        log.push_back(name + " motion " + std::to_string(e.x) + "," + std::to_string(e.y) +
+                      " rel " + std::to_string(e.xrel) + "," + std::to_string(e.yrel));
         if (grab_on_motion)
             widget_manager->grab(this);
     }
@@ -69,8 +69,9 @@ public:
     {
         log.push_back(name + " draw");
         SDL_GetClipRect(surface, &clip_during_draw);
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Uint8(colour.r), Uint8(colour.g),
-                                                  Uint8(colour.b)));
+        SDL_FillRect(
+            surface, nullptr,
+            SDL_MapRGB(surface->format, Uint8(colour.r), Uint8(colour.g), Uint8(colour.b)));
         if (mark_in_draw)
             mark_in_draw->set_dirty(true);
     }
@@ -131,10 +132,14 @@ TEST_F(WidgetManagerTest, HitTestIncludesAllFourBounds)
         const char* expected;  // nullptr: dropped
     };
     const Case cases[] = {
-        {10, 20, "A button 1 1 0,0"},   {50, 20, "A button 1 1 40,0"},
-        {10, 60, "A button 1 1 0,40"},  {50, 60, "A button 1 1 40,40"},
-        {30, 40, "A button 1 1 20,20"}, {9, 40, nullptr},
-        {51, 40, nullptr},              {30, 19, nullptr},
+        {10, 20, "A button 1 1 0,0"},
+        {50, 20, "A button 1 1 40,0"},
+        {10, 60, "A button 1 1 0,40"},
+        {50, 60, "A button 1 1 40,40"},
+        {30, 40, "A button 1 1 20,20"},
+        {9, 40, nullptr},
+        {51, 40, nullptr},
+        {30, 19, nullptr},
         {30, 61, nullptr},
     };
     for (const Case& c : cases) {
@@ -267,7 +272,8 @@ TEST_F(WidgetManagerTest, GrabByAnotherWidgetIsFatal)
     Widget* a = add("A", Rect(0, 0, 100, 100));
     Widget* b = add("B", Rect(200, 0, 300, 100));
     widget_manager->grab(a);
-    EXPECT_DEATH(widget_manager->grab(b), "widget/widget_manager.cpp:[0-9]+: Assertion `grabbed_widget == 0' failed");
+    EXPECT_DEATH(widget_manager->grab(b),
+                 "widget/widget_manager.cpp:[0-9]+: Assertion `grabbed_widget == 0' failed");
 }
 
 TEST_F(WidgetManagerTest, DestructorDeletesWidgetsInListOrder)
