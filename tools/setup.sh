@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libx11-dev libsdl1.2-dev libsdl-net1.2-dev libsdl-image1.2-dev libpng-dev)
 if [ "${1:-}" = test ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick
-             clang libclang-rt-14-dev valgrind python3 procps)
+             clang libclang-rt-14-dev clang-format valgrind python3 procps)
 fi
 
 missing=()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: plainly in build/,
-# under valgrind's memcheck, the short fuzz runs, and last the whole suite
-# again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# Installs what is missing, builds, checks the C++ format, and runs every
+# test: plainly in build/, under valgrind's memcheck, the short fuzz runs,
+# and last the whole suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 tools/setup.sh test
+
+echo "== format check (clang-format)"
+tools/format.sh
 
 jobs=$(nproc)
 unset DISPLAY
