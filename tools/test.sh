@@ -11,6 +11,18 @@ tools/setup.sh test
 echo "== format check (clang-format)"
 tools/format.sh
 
+echo "== the programs build alone, without the test libraries"
+programs=build-programs
+TINTWELL_BUILD_DIR=$programs tools/setup.sh programs \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+version=$(sed -n 's/^project(Tintwell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ "$("$programs/tintwell-server" --version)" = "Tintwell Server $version" ]
+[[ "$("$programs/tintwell" --help)" == "Usage: "* ]]
+if compgen -G "$programs/*_test" > /dev/null || compgen -G "$programs/bench_*" > /dev/null; then
+  echo "$programs holds test or benchmark programs" >&2
+  exit 1
+fi
+
 jobs=$(nproc)
 unset DISPLAY
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
