@@ -9,6 +9,7 @@
 #include "client/saturation_value_picker.h"
 #include "client/slider_callbacks.h"
 #include "client/tool_button_callback.h"
+#include "tintwell_version.h"
 #include "widget/button.h"
 #include "widget/slider_widget.h"
 #include "widget/text_view.h"
@@ -22,7 +23,7 @@ namespace {
 
 const char* const kAirbrushIcon = "data/icons/stock-tool-airbrush-22.png";
 const char* const kPaintbrushIcon = "data/icons/stock-tool-paintbrush-22.png";
-const char* const kVersionText = "Tintwell Version 0.1.0\n";
+const char* const kVersionText = "Tintwell Version " TINTWELL_VERSION "\n";
 
 constexpr int kAirbrushTool = 0;
 constexpr int kPaintbrushTool = 1;

@@ -12,6 +12,7 @@
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
 #include "options/command_line.h"
+#include "tintwell_version.h"
 #include "widget/scrollbar.h"
 #include "widget/widget_manager.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-const char* const kVersionLine = "Tintwell 0.1.0";
+const char* const kVersionLine = "Tintwell " TINTWELL_VERSION;
 const char* const kGeometryError =
     "Geometry option '-g' requires argument of type {WIDTH}x{HEIGHT}";
 const char* const kCanvasError = "Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}";

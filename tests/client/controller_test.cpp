@@ -9,6 +9,7 @@
 #include "client/saturation_value_picker.h"
 #include "tests/client/panel_fixture.h"
 #include "tests/support/process.h"
+#include "tintwell_version.h"
 #include "widget/button.h"
 #include "widget/slider_widget.h"
 
@@ -81,7 +82,7 @@ TEST_F(ControllerTest, WidgetListFollowsTheLayout)
 TEST_F(ControllerTest, StateAfterStartUp)
 {
     EXPECT_EQ(slider_values(), (std::vector<int>{10000, 2, 500, 1000, 0}));
-    EXPECT_EQ(console_row(0), "Tintwell Version 0.1.0");
+    EXPECT_EQ(console_row(0), "Tintwell Version " TINTWELL_VERSION);
     EXPECT_EQ(console_row(1), "");
     EXPECT_EQ(local_brush->color, Color(0, 0, 0));
     EXPECT_EQ(controller->color_display->get_foreground(), Color(0, 0, 0));
@@ -271,8 +272,8 @@ TEST_F(ControllerTest, PrintEndsOneConsoleLinePerCall)
 {
     controller->print("");
     controller->print("first\nsecond");
-    const std::vector<std::string> four_lines = {"Tintwell Version 0.1.0", "", "first", "second",
-                                                 ""};
+    const std::vector<std::string> four_lines = {"Tintwell Version " TINTWELL_VERSION, "", "first",
+                                                 "second", ""};
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(console_row(row), four_lines[row]) << "row " << row;
     // Five rows, the last one partly below the strip: a fifth line scrolls the oldest out.

@@ -1,6 +1,7 @@
 // The real client binary's command line, start-up lines and ways to end.
 #include "tests/options/client_help_text.h"
 #include "tests/support/process.h"
+#include "tintwell_version.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -72,7 +73,7 @@ TEST(ClientHelp, VersionThenHelp)
     TempDir dir;
     ProcessResult r = run_process(client_with({"-v", "-h"}), dir.path(), kStartTimeoutMs, kNoSdl);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Tintwell 0.1.0\n" + client_help_text(kClient));
+    EXPECT_EQ(r.out, "Tintwell " TINTWELL_VERSION "\n" + client_help_text(kClient));
 }
 
 // Every case ends before SDL starts (kNoSdl would show "SDL_Init: ").
@@ -116,7 +117,7 @@ const EarlyEndCase kEarlyEnds[] = {
     {"ThirdArgumentAfterVersion",
      {"-v", "a", "b", "c", "d"},
      1,
-     "Tintwell 0.1.0\nInvalide argument c\n"},
+     "Tintwell " TINTWELL_VERSION "\nInvalide argument c\n"},
     {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0, "Exception: invalid option -- q\n"},
 };
 
@@ -166,8 +167,9 @@ TEST(ClientStartup, GeometryLinesThenVersionThenOffline)
                         dir.path(), kDummyVideo);
     ASSERT_TRUE(client.wait_for_output("# use", kStartTimeoutMs)) << client.error_output();
     ASSERT_TRUE(client.wait_for_output("session\n", kStartTimeoutMs));
-    EXPECT_EQ(client.output(),
-              "Geometry: 1024x768\nGeometry: 512x256\nTintwell 0.1.0\n" + offline_line(kClient));
+    EXPECT_EQ(client.output(), "Geometry: 1024x768\nGeometry: 512x256\nTintwell " TINTWELL_VERSION
+                               "\n" +
+                                   offline_line(kClient));
     EXPECT_TRUE(client.running());
 }
 

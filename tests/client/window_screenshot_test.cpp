@@ -5,6 +5,7 @@
 #include "engine/color.h"
 #include "tests/client/png_reader.h"
 #include "tests/support/process.h"
+#include "tintwell_version.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -254,7 +255,7 @@ TEST_F(WindowScreenshot, ConsoleFirstLineIsDrawnFromTheFont)
 {
     FontSheet font;
     ASSERT_TRUE(font.ok()) << IMG_GetError();
-    const std::string line = "Tintwell Version 0.1.0";
+    const std::string line = "Tintwell Version " TINTWELL_VERSION;
     const int left = 38;
     const int top = kHeight - 38;
     expect_area("console", left, top, kWidth - 150, kHeight, [&](int x, int y) {
