@@ -9,15 +9,13 @@
 #include "client/saturation_value_picker.h"
 #include "client/slider_callbacks.h"
 #include "client/tool_button_callback.h"
+#include "client/window_layout.h"
 #include "tintwell_version.h"
 #include "widget/button.h"
 #include "widget/slider_widget.h"
 #include "widget/text_view.h"
 
 #include <SDL_image.h>
-
-#include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -27,9 +25,6 @@ const char* const kVersionText = "Tintwell Version " TINTWELL_VERSION "\n";
 
 constexpr int kAirbrushTool = 0;
 constexpr int kPaintbrushTool = 1;
-constexpr int kColumnWidth = 128;
-constexpr int kSliderHeight = 24;
-constexpr int kSliderTop = 304;
 
 // The sliders hold thousandths of the brush's float parameters.
 constexpr int kRadiusMin = 100;
@@ -49,23 +44,7 @@ int thousandfold(float value)
     return static_cast<int>(value * 1000.0f);
 }
 
-Rect slider_rect(int w, int index)
-{
-    const int top = kSliderTop + index * kSliderHeight;
-    return Rect(w - kColumnWidth, top, w, top + kSliderHeight);
-}
-
 }  // namespace
-
-void require_panel_display_size(int width, int height)
-{
-    if (width >= kMinPanelDisplayWidth && height >= kMinPanelDisplayHeight)
-        return;
-    std::cout << "Display " << width << "x" << height
-              << " is too small for the panel, it needs at least " << kMinPanelDisplayWidth << "x"
-              << kMinPanelDisplayHeight << std::endl;
-    std::exit(1);
-}
 
 Controller::Controller()
     : saturation_value_picker(nullptr), hue_picker(nullptr), alpha_picker(nullptr),
@@ -74,48 +53,47 @@ Controller::Controller()
       angle_slider(nullptr), hue(0), tint(0), shade(0), airbrush_icon(nullptr),
       paintbrush_icon(nullptr)
 {
-    const int w = screen->w;
-    const int h = screen->h;
+    const WindowLayout layout = window_layout(screen->w, screen->h);
 
     // A missing icon leaves its button without one.
     airbrush_icon.reset(IMG_Load(kAirbrushIcon));
     airbrush_callback.reset(new ToolButtonCallback(kAirbrushTool));
     widget_manager->add(
-        new Button(airbrush_icon.get(), Rect(2, 2, 36, 36), airbrush_callback.get()));
+        new Button(airbrush_icon.get(), layout.airbrush_button, airbrush_callback.get()));
     paintbrush_icon.reset(IMG_Load(kPaintbrushIcon));
     paintbrush_callback.reset(new ToolButtonCallback(kPaintbrushTool));
     widget_manager->add(
-        new Button(paintbrush_icon.get(), Rect(2, 36, 36, 70), paintbrush_callback.get()));
+        new Button(paintbrush_icon.get(), layout.paintbrush_button, paintbrush_callback.get()));
 
-    text_view = new TextView(Rect(38, h - 38, w - 150, h));
+    text_view = new TextView(layout.text_view);
     widget_manager->add(text_view);
 
     // The strip's constructor makes the brush yellow.
-    alpha_picker = new AlphaPicker(Rect(w - kColumnWidth, 152, w, 176));
-    saturation_value_picker = new SaturationValuePicker(Rect(w - kColumnWidth, 0, w, 128));
-    hue_picker = new HuePicker(Rect(w - kColumnWidth, 128, w, 152));
-    color_display = new ColorDisplay(Rect(0, h - 34, 34, h));
+    alpha_picker = new AlphaPicker(layout.alpha_picker);
+    saturation_value_picker = new SaturationValuePicker(layout.saturation_value_picker);
+    hue_picker = new HuePicker(layout.hue_picker);
+    color_display = new ColorDisplay(layout.color_display);
     widget_manager->add(saturation_value_picker);
     widget_manager->add(hue_picker);
     widget_manager->add(alpha_picker);
     widget_manager->add(color_display);
 
     radius_slider =
-        new SliderWidget(kRadiusMin, kRadiusMax, slider_rect(w, 0), new RadiusCallback());
+        new SliderWidget(kRadiusMin, kRadiusMax, layout.radius_slider, new RadiusCallback());
     spikes_slider =
-        new SliderWidget(kSpikesMin, kSpikesMax, slider_rect(w, 1), new SpikeCallback());
-    hardness_slider =
-        new SliderWidget(kHardnessMin, kHardnessMax, slider_rect(w, 2), new HardnessCallback());
-    aspect_ratio_slider = new SliderWidget(kAspectRatioMin, kAspectRatioMax, slider_rect(w, 3),
-                                           new AspectRatioCallback());
-    angle_slider = new SliderWidget(kAngleMin, kAngleMax, slider_rect(w, 4), new AngleCallback());
+        new SliderWidget(kSpikesMin, kSpikesMax, layout.spikes_slider, new SpikeCallback());
+    hardness_slider = new SliderWidget(kHardnessMin, kHardnessMax, layout.hardness_slider,
+                                       new HardnessCallback());
+    aspect_ratio_slider = new SliderWidget(kAspectRatioMin, kAspectRatioMax,
+                                           layout.aspect_ratio_slider, new AspectRatioCallback());
+    angle_slider = new SliderWidget(kAngleMin, kAngleMax, layout.angle_slider, new AngleCallback());
     widget_manager->add(radius_slider);
     widget_manager->add(spikes_slider);
     widget_manager->add(hardness_slider);
     widget_manager->add(aspect_ratio_slider);
     widget_manager->add(angle_slider);
 
-    brush_widget = new BrushWidget(Rect(w - kColumnWidth, 176, w, 304));
+    brush_widget = new BrushWidget(layout.brush_widget);
     widget_manager->add(brush_widget);
 
     text_view->print(kVersionText);

@@ -25,15 +25,6 @@ class TextView;
 class SliderWidget;
 class ToolButtonCallback;
 
-// The smallest display the layout fits: the console needs one glyph of width
-// between the toolbar and the right column, the slider column ends at 424.
-constexpr int kMinPanelDisplayWidth = 196;
-constexpr int kMinPanelDisplayHeight = 424;
-
-// For start-up, with the size SDL_SetVideoMode gave: a smaller display prints
-// one line saying so and ends the process with status 1.
-void require_panel_display_size(int width, int height);
-
 class Controller {
 public:
     Controller();

@@ -9,6 +9,7 @@
 #include "client/network_client.h"
 #include "client/network_start.h"
 #include "client/screen_buffer.h"
+#include "client/window_layout.h"
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
 #include "options/command_line.h"
@@ -165,9 +166,7 @@ void open_window(const StartupSettings& settings)
 // dirty, the panel reads the brush and the canvas.
 void create_painting_objects(const StartupSettings& settings)
 {
-    const int w = screen->w;
-    const int h = screen->h;
-    screen_buffer = new ScreenBuffer(Rect(38, 2, w - 150, h - 58));
+    screen_buffer = new ScreenBuffer(window_layout(screen->w, screen->h).screen_buffer);
     canvas = new Canvas(settings.canvas_width, settings.canvas_height);
     local_stroke_buffer = new StrokeBuffer(settings.canvas_width, settings.canvas_height);
     canvas->clear();
@@ -178,20 +177,18 @@ void create_painting_objects(const StartupSettings& settings)
 
 void create_widgets(const StartupSettings& settings)
 {
-    const int w = screen->w;
-    const int h = screen->h;
+    const WindowLayout layout = window_layout(screen->w, screen->h);
     widget_manager = new WidgetManager();
     controller = new Controller();
-    navigation = new Navigation(Rect(w - 130, h - 130, w - 2, h - 2));
+    navigation = new Navigation(layout.navigation);
     widget_manager->add(navigation);
     widget_manager->add(screen_buffer);
-    const int view_width = (w - 150) - 38;
-    const int view_height = (h - 58) - 2;
+    const Rect& view = layout.screen_buffer;
     vertical_scrollbar =
-        new Scrollbar(0, settings.canvas_height, view_height, 1, Rect(w - 148, 2, w - 132, h - 58));
+        new Scrollbar(0, settings.canvas_height, view.height(), 1, layout.vertical_scrollbar);
     widget_manager->add(vertical_scrollbar);
     horizontal_scrollbar =
-        new Scrollbar(0, settings.canvas_width, view_width, 0, Rect(38, h - 56, w - 150, h - 40));
+        new Scrollbar(0, settings.canvas_width, view.width(), 0, layout.horizontal_scrollbar);
     widget_manager->add(horizontal_scrollbar);
 }
 

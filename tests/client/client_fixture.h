@@ -19,6 +19,7 @@
 #include "client/navigation.h"
 #include "client/network_client.h"
 #include "client/screen_buffer.h"
+#include "client/window_layout.h"
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
 #include "tests/support/display.h"
@@ -36,9 +37,8 @@ public:
         ok = open_dummy_display(window_width, window_height) != nullptr;
         if (!ok)
             return;
-        const int w = screen->w;
-        const int h = screen->h;
-        screen_buffer = new ScreenBuffer(Rect(38, 2, w - 150, h - 58));
+        const WindowLayout layout = window_layout(screen->w, screen->h);
+        screen_buffer = new ScreenBuffer(layout.screen_buffer);
         canvas = new Canvas(canvas_width, canvas_height);
         local_stroke_buffer = new StrokeBuffer(canvas_width, canvas_height);
         canvas->clear();
@@ -46,15 +46,15 @@ public:
         local_stroke_buffer->set_brush(local_brush);
         network_client = new NetworkClient();
         widget_manager = new WidgetManager();
-        navigation = new Navigation(Rect(w - 130, h - 130, w - 2, h - 2));
+        navigation = new Navigation(layout.navigation);
         widget_manager->add(navigation);
         widget_manager->add(screen_buffer);
-        const Rect& view = screen_buffer->get_rect();
+        const Rect& view = layout.screen_buffer;
         vertical_scrollbar =
-            new Scrollbar(0, canvas_height, view.height(), 1, Rect(w - 148, 2, w - 132, h - 58));
+            new Scrollbar(0, canvas_height, view.height(), 1, layout.vertical_scrollbar);
         widget_manager->add(vertical_scrollbar);
         horizontal_scrollbar =
-            new Scrollbar(0, canvas_width, view.width(), 0, Rect(38, h - 56, w - 150, h - 40));
+            new Scrollbar(0, canvas_width, view.width(), 0, layout.horizontal_scrollbar);
         widget_manager->add(horizontal_scrollbar);
     }
 

@@ -300,30 +300,6 @@ TEST_F(ControllerTest, SavePngReportsOnlyAWrittenFile)
     EXPECT_EQ(console_row(2), "") << "nothing on the console";
 }
 
-TEST(PanelDisplaySize, LargeEnoughDisplaysPass)
-{
-    require_panel_display_size(196, 424);
-    require_panel_display_size(800, 600);
-    require_panel_display_size(196, 10000);
-}
-
-TEST(PanelDisplaySizeDeathTest, SmallerDisplaysAreRefused)
-{
-    const int sizes[][2] = {{195, 600}, {800, 423}, {0, 0}, {100, 100}};
-    for (const auto& s : sizes) {
-        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
-        // The line goes to standard output; the death test reads standard error.
-        EXPECT_EXIT(
-            {
-                dup2(STDERR_FILENO, STDOUT_FILENO);
-                require_panel_display_size(s[0], s[1]);
-            },
-            ::testing::ExitedWithCode(1),
-            "^Display " + std::to_string(s[0]) + "x" + std::to_string(s[1]) +
-                " is too small for the panel, it needs at least 196x424\n$");
-    }
-}
-
 }  // namespace
 
 namespace {
