@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -103,11 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Display, WindowLayoutTable, ::testing::ValuesIn(kLayout
                              return std::string(info.param.name);
                          });
 
-TEST(PanelDisplaySize, LargeEnoughDisplaysPass)
+// Returning is what passing means: a refused size ends the process.
+TEST(PanelDisplaySizeDeathTest, LargeEnoughDisplaysPass)
 {
-    require_panel_display_size(196, 424);
-    require_panel_display_size(800, 600);
-    require_panel_display_size(196, 10000);
+    const int sizes[][2] = {{196, 424}, {800, 600}, {196, 10000}, {10000, 424}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                require_panel_display_size(s[0], s[1]);
+                std::fputs("returned", stderr);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "^returned$");
+    }
 }
 
 TEST(PanelDisplaySizeDeathTest, SmallerDisplaysAreRefused)
