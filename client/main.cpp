@@ -2,6 +2,7 @@
 // the window, creates the client's single objects in the order their users
 // rely on, then runs the main loop until something ends the process.
 #include "client/canvas.h"
+#include "client/client_options.h"
 #include "client/controller.h"
 #include "client/events.h"
 #include "client/globals.h"
@@ -51,20 +52,6 @@ struct StartupSettings {
     int non_options_seen = 0;
 };
 
-void register_options(CommandLine& options)
-{
-    options.add_usage("[OPTIONS] HOSTNAME PORT");
-    options.add_group("Display:");
-    options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT",
-                       true);
-    options.add_option('c', "canvas", "WIDTHxHEIGHT",
-                       "Set the size of the paintable canvas to WIDTHxHEIGHT", true);
-    options.add_option('f', "fullscreen", "", "Start the application in fullscreen mode", true);
-    options.add_option('w', "window", "", "Start the application in window mode", true);
-    options.add_option('v', "version", "", "Display the Tintwell version", true);
-    options.add_option('h', "help", "", "Show this help text", true);
-}
-
 // "WIDTHxHEIGHT" into width and height, confirmed with the "Geometry: " line.
 // A size below one pixel is refused like a malformed one: no window or canvas
 // can be made from it.
@@ -85,7 +72,7 @@ void read_size(const std::string& argument, const char* error, int& width, int& 
 bool read_command_line(int argc, char** argv, StartupSettings& settings)
 {
     CommandLine options;
-    register_options(options);
+    register_client_options(options);
     options.parse(argc, argv);
     while (options.next()) {
         switch (options.get_key()) {

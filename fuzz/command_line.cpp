@@ -1,7 +1,8 @@
 // The option parser with argv made from the input: the bytes are split at NUL
-// into the arguments after the program name. The table holds what both
-// programs register (options with and without an argument, help lines) and a
-// long-only option; every result is walked twice round the cyclic cursor.
+// into the arguments after the program name. The table is the client's own,
+// followed by the forms it does not use (free text, a second group, a hidden
+// long-only option, a letter beyond ASCII); every result is walked twice round
+// the cyclic cursor.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/client_options.h"
 #include "fuzz/scratch_dir.h"
 #include "options/command_line.h"
 
@@ -22,17 +24,9 @@ const int kLongOnlyKey = 1000;
 
 void register_options(CommandLine& options)
 {
-    options.add_usage("[OPTIONS] HOSTNAME PORT");
-    options.add_group("Display:");
-    options.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT",
-                       true);
-    options.add_option('c', "canvas", "WIDTHxHEIGHT",
-                       "Set the size of the paintable canvas to WIDTHxHEIGHT", true);
-    options.add_option('f', "fullscreen", "", "Start the application in fullscreen mode", true);
+    register_client_options(options);
     options.add_text("Text between the groups");
     options.add_group("General:");
-    options.add_option('v', "version", "", "Display the Tintwell version", true);
-    options.add_option('h', "help", "", "Show this help text", true);
     options.add_option(kLongOnlyKey, "only-long", "VALUE", "An option without a letter", false);
     options.add_option(0xE9, "", "", "A letter beyond ASCII and no long name", true);
 }

@@ -1,5 +1,5 @@
 // The real client binary's command line, start-up lines and ways to end.
-#include "tests/options/client_help_text.h"
+#include "tests/client/client_help_text.h"
 #include "tests/support/process.h"
 #include "tintwell_version.h"
 

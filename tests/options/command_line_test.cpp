@@ -1,6 +1,5 @@
 #include "options/command_line.h"
 #include "options/command_line_impl.h"
-#include "tests/options/client_help_text.h"
 
 #include <iomanip>
 #include <iostream>
@@ -290,24 +289,6 @@ TEST(CommandLineNoProgramName, ArgcZeroKeepsEarlierResultsAndDropsTheName)
     cl.parse(0, nullptr);
     EXPECT_EQ(walk(cl), (Results{{'f', ""}}));
     EXPECT_EQ(help_of(cl).substr(0, 17), "Usage:  [OPTIONS]");
-}
-
-// The client's table, as its -h prints it.
-TEST(CommandLineHelp, ClientTableByteForByte)
-{
-    CommandLine cl;
-    cl.add_usage("[OPTIONS] HOSTNAME PORT");
-    cl.add_group("Display:");
-    cl.add_option('g', "geometry", "WIDTHxHEIGHT", "Set the windows size to WIDTHxHEIGHT", true);
-    cl.add_option('c', "canvas", "WIDTHxHEIGHT",
-                  "Set the size of the paintable canvas to WIDTHxHEIGHT", true);
-    cl.add_option('f', "fullscreen", "", "Start the application in fullscreen mode", true);
-    cl.add_option('w', "window", "", "Start the application in window mode", true);
-    cl.add_option('v', "version", "", "Display the Tintwell version", true);
-    cl.add_option('h', "help", "", "Show this help text", true);
-    Argv argv({}, "./tintwell");
-    cl.parse(argv.argc(), argv.argv());
-    EXPECT_EQ(help_of(cl), client_help_text("./tintwell"));
 }
 
 TEST(CommandLineHelp, EmptyTableIsOneEmptyLine)
