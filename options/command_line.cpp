@@ -2,12 +2,10 @@
 
 #include "options/command_line_impl.h"
 
-CommandLine::CommandLine() : impl(new CommandLineImpl) {}
+CommandLine::CommandLine() : impl(std::make_unique<CommandLineImpl>()) {}
 
-CommandLine::~CommandLine()
-{
-    delete impl;
-}
+// Here, where CommandLineImpl is complete.
+CommandLine::~CommandLine() = default;
 
 void CommandLine::add_usage(const std::string& text)
 {

@@ -4,6 +4,7 @@
 // std::runtime_error. The parser owns its record; it is not copyable.
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct CommandLineImpl;
@@ -47,5 +48,5 @@ public:
     void print_help();
 
 private:
-    CommandLineImpl* impl;
+    std::unique_ptr<CommandLineImpl> impl;
 };
