@@ -1,6 +1,7 @@
 #include "client/alpha_picker.h"
 
 #include "client/globals.h"
+#include "client/picker_grab.h"
 #include "engine/brush.h"
 #include "engine/fatal_assert.h"
 #include "widget/sdl_rect.h"
@@ -68,23 +69,14 @@ void AlphaPicker::pick(int x)
 void AlphaPicker::on_motion(const MotionEvent& e)
 {
     dirty = true;
-    if (grabbed)
+    if (picker_drag(*this, grabbed))
         pick(e.x);
 }
 
 void AlphaPicker::on_button(const ButtonEvent& e)
 {
-    if (e.button != 1)
-        return;
-    if (e.state == 1) {
+    if (picker_press(*this, grabbed, e))
         pick(e.x);
-        grabbed = true;
-        dirty = true;
-        widget_manager->grab(this);
-    } else {
-        grabbed = false;
-        widget_manager->release(this);
-    }
 }
 
 void AlphaPicker::on_enter() {}

@@ -2,6 +2,7 @@
 
 #include "client/controller.h"
 #include "client/globals.h"
+#include "client/picker_grab.h"
 #include "engine/color.h"
 #include "widget/sdl_rect.h"
 
@@ -38,32 +39,25 @@ uint8_t HuePicker::hue_at(int x) const
     return static_cast<uint8_t>((x * 255 / rect.width()) & 0xff);
 }
 
+void HuePicker::pick(int x)
+{
+    marker_x = x;
+    // Null only before start-up has stored the panel.
+    if (controller)
+        controller->set_hue(hue_at(x));
+}
+
 void HuePicker::on_motion(const MotionEvent& e)
 {
-    if (!grabbed)
-        return;
-    marker_x = e.x;
-    if (controller)
-        controller->set_hue(hue_at(e.x));
-    dirty = true;
+    // Without a grab the bar stays as it was, not even dirty.
+    if (picker_drag(*this, grabbed))
+        pick(e.x);
 }
 
 void HuePicker::on_button(const ButtonEvent& e)
 {
-    if (e.button != 1)
-        return;
-    if (e.state == 1) {
-        marker_x = e.x;
-        grabbed = true;
-        // Null only before start-up has stored the panel.
-        if (controller)
-            controller->set_hue(hue_at(e.x));
-        dirty = true;
-        widget_manager->grab(this);
-    } else {
-        grabbed = false;
-        widget_manager->release(this);
-    }
+    if (picker_press(*this, grabbed, e))
+        pick(e.x);
 }
 
 void HuePicker::on_enter() {}

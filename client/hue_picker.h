@@ -33,6 +33,9 @@ public:
     const SDL_Surface* get_surface() const { return surface.get(); }
 
 private:
+    // Marker at the raw pointer column x, and its hue to the panel.
+    void pick(int x);
+
     SurfacePtr surface;
     bool grabbed;
     int marker_x;

@@ -2,6 +2,7 @@
 
 #include "client/controller.h"
 #include "client/globals.h"
+#include "client/picker_grab.h"
 #include "widget/sdl_rect.h"
 
 #include <algorithm>
@@ -70,23 +71,14 @@ void SaturationValuePicker::pick(int x, int y)
 void SaturationValuePicker::on_motion(const MotionEvent& e)
 {
     dirty = true;
-    if (grabbed)
+    if (picker_drag(*this, grabbed))
         pick(e.x, e.y);
 }
 
 void SaturationValuePicker::on_button(const ButtonEvent& e)
 {
-    if (e.button != 1)
-        return;
-    if (e.state == 1) {
-        grabbed = true;
-        dirty = true;
-        widget_manager->grab(this);
+    if (picker_press(*this, grabbed, e))
         pick(e.x, e.y);
-    } else {
-        grabbed = false;
-        widget_manager->release(this);
-    }
 }
 
 void SaturationValuePicker::on_enter() {}
