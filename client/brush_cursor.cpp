@@ -1,11 +1,5 @@
 #include "client/brush_cursor.h"
 
-#include "client/controller.h"
-#include "client/globals.h"
-#include "engine/brush.h"
-
-#include <SDL.h>
-
 namespace {
 
 // A neighbour value of exactly this counts on neither side of the outline.
@@ -86,18 +80,4 @@ BrushCursorBitmaps brush_cursor_bitmaps(const GrayscaleBuffer& brush_mask)
         }
     }
     return b;
-}
-
-void Controller::update_brush_cursor()
-{
-    if (local_brush->shape.radius < kMinCursorBrushRadius || !local_brush->mask_buffer)
-        return;
-    BrushCursorBitmaps b = brush_cursor_bitmaps(*local_brush->mask_buffer);
-    SDL_Cursor* made =
-        SDL_CreateCursor(b.data.data(), b.mask.data(), b.width, b.height, b.hot_x, b.hot_y);
-    if (!made)
-        return;  // the cursor made before stays current and kept
-    SDL_SetCursor(made);
-    // The old cursor is no longer current, so freeing it cannot touch SDL's default.
-    brush_cursor.reset(made);
 }

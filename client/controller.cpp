@@ -1,6 +1,7 @@
 #include "client/controller.h"
 
 #include "client/alpha_picker.h"
+#include "client/brush_cursor.h"
 #include "client/brush_widget.h"
 #include "client/canvas.h"
 #include "client/color_display.h"
@@ -140,6 +141,20 @@ void Controller::brush_changed(const BrushShape& shape)
     aspect_ratio_slider->set_value(thousandfold(shape.aspect_ratio));
     angle_slider->set_value(thousandfold(shape.angle));
     update_brush_cursor();
+}
+
+void Controller::update_brush_cursor()
+{
+    if (local_brush->shape.radius < kMinCursorBrushRadius || !local_brush->mask_buffer)
+        return;
+    BrushCursorBitmaps b = brush_cursor_bitmaps(*local_brush->mask_buffer);
+    SDL_Cursor* made =
+        SDL_CreateCursor(b.data.data(), b.mask.data(), b.width, b.height, b.hot_x, b.hot_y);
+    if (!made)
+        return;  // the cursor made before stays current and kept
+    SDL_SetCursor(made);
+    // The old cursor is no longer current, so freeing it cannot touch SDL's default.
+    brush_cursor.reset(made);
 }
 
 void Controller::set_radius(float r)

@@ -75,7 +75,7 @@ private:
         void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
     };
 
-    // The outline of local_brush's mask as the current cursor (brush_cursor.cpp).
+    // The outline of local_brush's mask as the current cursor.
     void update_brush_cursor();
 
     // The buttons only borrow their icons and callbacks; they live here.
