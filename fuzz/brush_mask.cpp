@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/brush.h"
+#include "engine/brush_mask.h"
 
 namespace {
 

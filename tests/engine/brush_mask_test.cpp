@@ -1,3 +1,5 @@
+#include "engine/brush_mask.h"
+
 #include "engine/brush.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // A change of mask generation, spacing, stamping or compositing arithmetic
 // (rounding, float and double, fused multiply-adds) changes the checksum.
 #include "engine/brush.h"
+#include "engine/brush_mask.h"
 #include "engine/stroke_buffer.h"
 #include "engine/surface.h"
 
