@@ -103,6 +103,7 @@ bool read_command_line(int argc, char** argv, StartupSettings& settings)
             } else if (settings.non_options_seen == 2) {
                 settings.port = options.get_argument();
             } else {
+                // "Invalide" is the client's own text, kept as it is.
                 std::cout << "Invalide argument " << options.get_argument() << std::endl;
                 std::exit(1);
             }

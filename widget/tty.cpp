@@ -101,6 +101,7 @@ TTY_Font* TTY_CreateFont(SDL_Surface* sheet, int glyph_width, int glyph_height, 
     font->sheet = SDL_GetVideoSurface() ? SDL_DisplayFormatAlpha(sheet) : NULL;
     if (!font->sheet) {
         free(font);
+        // "conversation" is the library's own text, kept as it is.
         SDL_SetError("TTY_CreateFont: conversation of surface failed");
         return NULL;
     }
