@@ -1,12 +1,10 @@
-// The server's end of a test connection: a listening socket on 127.0.0.1 at a
-// port the kernel picks, the accepted peer, and a forked child in which a
-// client may end the process. Every wait is bounded; the child is killed by
-// pid and reaped.
+// The server's end of a test connection: the support library's listening
+// socket on 127.0.0.1 at a port the kernel picks, the accepted peer, and a
+// forked child in which a client may end the process. Every wait is bounded;
+// the child is killed by pid and reaped.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,6 +12,8 @@
 #include <unistd.h>
 
 #include <SDL.h>
+
+#include "tests/support/process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,47 +80,15 @@ private:
     int fd;
 };
 
+// The listening end, on a port the kernel picks; what it accepts comes as a Peer.
 class Listener {
 public:
-    Listener()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
-            ::close(fd);
-            fd = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port_number = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    bool ok() const { return fd >= 0; }
-    int port() const { return port_number; }
-    Peer accept(int timeout_ms)
-    {
-        pollfd p = {fd, POLLIN, 0};
-        if (::poll(&p, 1, timeout_ms) <= 0)
-            return Peer();
-        return Peer(::accept(fd, nullptr, nullptr));
-    }
+    bool ok() const { return socket.ok(); }
+    int port() const { return socket.port(); }
+    Peer accept(int timeout_ms) { return Peer(socket.accept(timeout_ms)); }
 
 private:
-    int fd = -1;
-    int port_number = 0;
+    test_support::LoopbackListener socket;
 };
 
 // Runs body in a forked child with stdout and stderr in files; a body that

@@ -55,6 +55,26 @@ private:
 // A TCP port that is free on 127.0.0.1 right now.
 int free_loopback_port();
 
+// A listening TCP socket on 127.0.0.1, closed by the destructor. Port 0 lets
+// the kernel pick a free one; port() tells which.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(int port = 0);
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    bool ok() const;  // bound and listening
+    int port() const;
+    // The next connection's descriptor, which the caller then owns, or -1 when
+    // none arrives within timeout_ms.
+    int accept(int timeout_ms);
+
+private:
+    int fd_ = -1;
+    int port_ = -1;
+};
+
 // A blocking TCP client to 127.0.0.1, closed by the destructor.
 class LineSocket {
 public:

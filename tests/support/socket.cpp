@@ -16,6 +16,7 @@ namespace {
 
 const int kConnectRetryMs = 20;
 const size_t kReadChunk = 4096;
+const int kListenBacklog = 4;
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,6 +51,51 @@ int free_loopback_port()
     }
     ::close(fd);
     return port;
+}
+
+LoopbackListener::LoopbackListener(int port)
+{
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return;
+    const int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = loopback(port);
+    socklen_t len = sizeof addr;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(fd_, kListenBacklog) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    port_ = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool LoopbackListener::ok() const
+{
+    return fd_ >= 0;
+}
+
+int LoopbackListener::port() const
+{
+    return port_;
+}
+
+int LoopbackListener::accept(int timeout_ms)
+{
+    if (fd_ < 0)
+        return -1;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0)
+        return -1;
+    return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 LineSocket::~LineSocket()

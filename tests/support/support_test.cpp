@@ -2,8 +2,6 @@
 // kills being right.
 #include "tests/support/process.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,34 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace test_support;
-
-namespace {
-
-// A listening socket on 127.0.0.1:port, closed by the destructor.
-class Listener {
-public:
-    explicit Listener(int port)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ =
-            bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd_, 4) == 0;
-    }
-    ~Listener() { close(fd_); }
-    bool ok() const { return ok_; }
-    int accept_one() { return accept(fd_, nullptr, nullptr); }
-
-private:
-    int fd_;
-    bool ok_;
-};
-
-}  // namespace
 
 TEST(RunProcess, CapturesBothStreamsAndStatus)
 {
@@ -133,12 +103,13 @@ TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo)
 {
     int port = free_loopback_port();
     ASSERT_GT(port, 0);
-    Listener listener(port);
+    LoopbackListener listener(port);
     ASSERT_TRUE(listener.ok());
+    EXPECT_EQ(listener.port(), port);
 
     LineSocket client;
     ASSERT_TRUE(client.connect(port, 2000));
-    int peer = listener.accept_one();
+    int peer = listener.accept(2000);
     ASSERT_GE(peer, 0);
 
     ASSERT_TRUE(client.send_all("hello\n"));
@@ -157,6 +128,25 @@ TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo)
     close(peer);
     EXPECT_TRUE(client.closed_by_peer(2000));
     EXPECT_EQ(client.read_until("\n", 100), "tail");
+}
+
+TEST(Sockets, ListenerOnAPortTheKernelPicksAcceptsOrGivesUp)
+{
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.ok());
+    ASSERT_GT(listener.port(), 0);
+    EXPECT_FALSE(LoopbackListener(listener.port()).ok()) << "the port is taken";
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(listener.accept(100), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    LineSocket client;
+    ASSERT_TRUE(client.connect(listener.port(), 2000));
+    int peer = listener.accept(2000);
+    ASSERT_GE(peer, 0);
+    close(peer);
+    EXPECT_TRUE(client.closed_by_peer(2000));
 }
 
 TEST(Sockets, ConnectGivesUpWhenNothingListens)
