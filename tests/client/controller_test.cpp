@@ -301,29 +301,3 @@ TEST_F(ControllerTest, SavePngReportsOnlyAWrittenFile)
 }
 
 }  // namespace
-
-namespace {
-
-TEST(ClientStartUp, DisplayTooSmallForThePanelIsRefused)
-{
-    struct Case {
-        const char* geometry;
-        int status;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"195x600", 1, "Display 195x600 is too small for the panel, it needs at least 196x424\n"},
-        {"800x423", 1, "Display 800x423 is too small for the panel, it needs at least 196x424\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.geometry);
-        test_support::TempDir dir;
-        const test_support::ProcessResult r = test_support::run_process(
-            {TINTWELL_CLIENT_PATH, "-g", c.geometry}, dir.path(), 10000, {"SDL_VIDEODRIVER=dummy"});
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, std::string("Geometry: ") + c.geometry + "\n" + c.line);
-    }
-}
-
-}  // namespace

@@ -209,6 +209,45 @@ TEST(ClientStartup, FailedVideoModeEndsWithStatusOne)
     EXPECT_EQ(r.out.find("# use"), std::string::npos);
 }
 
+// A window larger than SDL 1.2 can describe: its 16-bit pitch and int-sized
+// frame buffer wrapped, and the dummy driver wrote past a 4-byte buffer
+// (-g 1073741825x1). Such sizes now end the client like any failed video mode.
+TEST(ClientStartup, WindowSizesSdlCannotHoldEndWithStatusOne)
+{
+    const char* const sizes[] = {"1073741825x1", "16384x16", "16x16384", "2147483647x2147483647"};
+    for (const char* size : sizes) {
+        TempDir dir;
+        ProcessResult r = run_process(client_with({"-g", size}), dir.path(), 20000, kDummyVideo);
+        EXPECT_FALSE(r.timed_out) << size;
+        EXPECT_EQ(r.status, 1) << size << "\n" << r.err;
+        EXPECT_EQ(r.out, "Geometry: " + std::string(size) +
+                             "\nSDL_SetVideoMode: Width or height is too large\n")
+            << size;
+    }
+}
+
+TEST(ClientStartup, DisplayTooSmallForThePanelIsRefused)
+{
+    struct Case {
+        const char* geometry;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"195x600", 1, "Display 195x600 is too small for the panel, it needs at least 196x424\n"},
+        {"800x423", 1, "Display 800x423 is too small for the panel, it needs at least 196x424\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry);
+        TempDir dir;
+        const ProcessResult r =
+            run_process(client_with({"-g", c.geometry}), dir.path(), kStartTimeoutMs, kDummyVideo);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, std::string("Geometry: ") + c.geometry + "\n" + c.line);
+    }
+}
+
 // Started with an empty argument vector there is no program name: the client
 // runs as usual and names no program in its offline line.
 TEST(ClientStartup, ArgcZeroIsHarmless)
