@@ -2,7 +2,7 @@
 // panel makes current from the local brush.
 #include "client/brush_cursor.h"
 
-#include "tests/client/panel_fixture.h"
+#include "tests/client/client_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ TEST(BrushCursorBitmaps, BorderRowsAndColumnsAreNeverOutline)
 }
 
 // The cursor the panel makes: SDL keeps its own copy of the bitmaps.
-using BrushCursor = PanelTest;
+using BrushCursor = ClientPanelTest;
 
 std::vector<std::string> current_cursor_picture()
 {
@@ -159,7 +159,7 @@ TEST_F(BrushCursor, StartUpShowsDefaultBrushOutline)
 {
     SDL_Cursor* c = SDL_GetCursor();
     ASSERT_NE(c, nullptr);
-    EXPECT_NE(c, default_cursor);
+    EXPECT_NE(c, world.default_cursor);
     EXPECT_EQ(c->area.w, 24);
     EXPECT_EQ(c->area.h, 21);
     EXPECT_EQ(c->hot_x, 10);

@@ -1,6 +1,7 @@
 // The client's single objects, made as start-up makes them (offline, the
 // panel only on request) on SDL's dummy display, and torn down again so each
-// test starts afresh. Tests reach them through the client's globals.
+// test starts afresh. Tests reach them through the client's globals; the
+// panel's tests start from ClientPanelTest.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,13 @@
 
 class ClientWorld {
 public:
+    // Panel::at_start_up makes the panel where start-up does, so its widgets
+    // come first in the widget list; otherwise add_panel() may add it later.
+    enum class Panel { none, at_start_up };
+
     // An 800 x 600 window gives the view (38, 2, 650, 542): 612 x 540.
     ClientWorld(int canvas_width = 2048, int canvas_height = 2048, int window_width = 800,
-                int window_height = 600)
+                int window_height = 600, Panel with = Panel::none)
     {
         ok = open_dummy_display(window_width, window_height) != nullptr;
         if (!ok)
@@ -46,6 +52,10 @@ public:
         local_stroke_buffer->set_brush(local_brush);
         network_client = new NetworkClient();
         widget_manager = new WidgetManager();
+        if (with == Panel::at_start_up && !make_panel()) {
+            ok = false;
+            return;
+        }
         navigation = new Navigation(layout.navigation);
         widget_manager->add(navigation);
         widget_manager->add(screen_buffer);
@@ -86,36 +96,41 @@ public:
     ClientWorld(const ClientWorld&) = delete;
     ClientWorld& operator=(const ClientWorld&) = delete;
 
-    // The panel as start-up makes it, into `controller`, built in the source
-    // tree so that its icons and the console font load. Its widgets lie
-    // beside the view, the scrollbars and the navigator, so that they come
-    // after them in the list changes no hit.
-    bool add_panel()
+    // The panel, into `controller`, after the objects already made. Its
+    // widgets lie beside the view, the scrollbars and the navigator, so that
+    // they come after them in the list changes no hit.
+    bool add_panel() { return ok && !panel && make_panel(); }
+
+    bool ok = false;
+    // SDL's own cursor, current until the panel made its first.
+    SDL_Cursor* default_cursor = nullptr;
+
+private:
+    // Built in the source tree so that the icons and the console font load.
+    bool make_panel()
     {
         char here[PATH_MAX];
-        if (!ok || panel || !getcwd(here, sizeof here) || chdir(TINTWELL_SOURCE_DIR) != 0)
+        if (!getcwd(here, sizeof here) || chdir(TINTWELL_SOURCE_DIR) != 0)
             return false;
+        default_cursor = SDL_GetCursor();
+        // As start-up: the global is set once the constructor has returned.
         panel = new Controller();
         controller = panel;
         return chdir(here) == 0;
     }
 
-    bool ok = false;
-
-private:
     Controller* panel = nullptr;
 };
 
 // A client with its panel, as start-up makes them, for each test.
 class ClientPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(world.ok);
-        ASSERT_TRUE(world.add_panel());
-    }
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
 
-    ClientWorld world;
+    void SetUp() override { ASSERT_TRUE(world.ok) << SDL_GetError(); }
+
+    ClientWorld world{2048, 2048, kWidth, kHeight, ClientWorld::Panel::at_start_up};
 };
 
 // The console's lines as shown, top first, each up to its first empty cell;
@@ -140,6 +155,18 @@ inline std::vector<std::string> console_lines()
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
+}
+
+// Row `row` of the console as shown, top first, up to its first empty cell.
+inline std::string console_row(int row)
+{
+    const std::vector<std::string> lines = console_lines();
+    return row < static_cast<int>(lines.size()) ? lines[row] : std::string();
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Color& c)
+{
+    return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
 }
 
 // The canvas is 24-bit RGB.

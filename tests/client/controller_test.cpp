@@ -7,7 +7,7 @@
 #include "client/color_display.h"
 #include "client/hue_picker.h"
 #include "client/saturation_value_picker.h"
-#include "tests/client/panel_fixture.h"
+#include "tests/client/client_fixture.h"
 #include "tests/support/process.h"
 #include "tintwell_version.h"
 #include "widget/button.h"
@@ -26,7 +26,7 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-using ControllerTest = PanelTest;
+using ControllerTest = ClientPanelTest;
 
 std::vector<SliderWidget*> sliders()
 {
@@ -46,8 +46,9 @@ TEST_F(ControllerTest, WidgetListFollowsTheLayout)
 {
     const int W = kWidth;
     const int H = kHeight;
+    // The panel's, then the navigator, the view and the two scroll bars.
     const std::list<Widget*>& list = widget_manager->get_widgets();
-    ASSERT_EQ(list.size(), 13u);
+    ASSERT_EQ(list.size(), 13u + 4u);
     std::vector<Widget*> widgets(list.begin(), list.end());
     struct Expected {
         Widget* widget;
@@ -89,13 +90,13 @@ TEST_F(ControllerTest, StateAfterStartUp)
     EXPECT_EQ(controller->color_display->get_background(), Color(100, 100, 0));
     // The strip still shows yellow: its rightmost column over a grey square
     // is (255 * 253 + 2 * 128) / 255 for red and green, 256 / 255 for blue.
-    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), Color(254, 254, 1));
+    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), (Rgb{254, 254, 1}));
     EXPECT_EQ(controller->saturation_value_picker->get_hue_color(), Color(1, 0, 0));
     // The grey ramp: black at the top left, s * ((t * 255 + 255 - t) / 255) / 255
     // with s = t = 127 * 255 / 128 = 253 at the bottom right.
     const SDL_Surface* square = controller->saturation_value_picker->get_surface();
-    EXPECT_EQ(surface_pixel(square, 0, 0), Color(0, 0, 0));
-    EXPECT_EQ(surface_pixel(square, 127, 127), Color(251, 251, 251));
+    EXPECT_EQ(surface_pixel(square, 0, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(surface_pixel(square, 127, 127), (Rgb{251, 251, 251}));
     EXPECT_EQ(controller->hue, 0);
     EXPECT_EQ(controller->tint, 0);
     EXPECT_EQ(controller->shade, 0);
@@ -108,12 +109,11 @@ TEST_F(ControllerTest, PreviewShowsTheDefaultBrush)
     // The 21 x 21 mask at columns and rows 53 to 73: its centre value 253 is
     // grey 2, the corners of the preview stay white.
     const SDL_Surface* preview = controller->brush_widget->get_surface();
-    EXPECT_EQ(surface_pixel(preview, 63, 63), Color(255 - local_brush->mask_buffer->at(10, 10),
-                                                    255 - local_brush->mask_buffer->at(10, 10),
-                                                    255 - local_brush->mask_buffer->at(10, 10)));
-    EXPECT_EQ(surface_pixel(preview, 63, 63), Color(2, 2, 2));
-    EXPECT_EQ(surface_pixel(preview, 0, 0), Color(255, 255, 255));
-    EXPECT_EQ(surface_pixel(preview, 52, 63), Color(255, 255, 255));
+    const int centre = 255 - local_brush->mask_buffer->at(10, 10);
+    EXPECT_EQ(surface_pixel(preview, 63, 63), (Rgb{centre, centre, centre}));
+    EXPECT_EQ(surface_pixel(preview, 63, 63), (Rgb{2, 2, 2}));
+    EXPECT_EQ(surface_pixel(preview, 0, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(surface_pixel(preview, 52, 63), (Rgb{255, 255, 255}));
 }
 
 TEST_F(ControllerTest, HueGivesThePureHueAndRepaintsSquareAndStrip)
@@ -124,7 +124,7 @@ TEST_F(ControllerTest, HueGivesThePureHueAndRepaintsSquareAndStrip)
     EXPECT_EQ(controller->color_display->get_foreground(), Color(255, 0, 0));
     EXPECT_EQ(controller->saturation_value_picker->get_hue_color(), Color(255, 0, 0));
     // Strip for red: the rightmost column over grey, (255 * 253 + 256) / 255 and 256 / 255.
-    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), Color(254, 1, 1));
+    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), (Rgb{254, 1, 1}));
 
     controller->set_hue(84);
     EXPECT_EQ(controller->hue, 84);
@@ -163,7 +163,7 @@ TEST_F(ControllerTest, SaturationValueBeforeAnyHueMixesFromRed)
     controller->set_saturation_value(0, 0);
     EXPECT_EQ(local_brush->color, Color(255, 0, 0));
     // And the strip is re-rendered in it.
-    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), Color(254, 1, 1));
+    EXPECT_EQ(surface_pixel(controller->alpha_picker->get_surface(), 127, 0), (Rgb{254, 1, 1}));
 }
 
 TEST_F(ControllerTest, SquarePressGivesTheColourUnderTheMarker)
@@ -181,14 +181,14 @@ TEST_F(ControllerTest, SquarePressGivesTheColourUnderTheMarker)
         SCOPED_TRACE("square point " + std::to_string(p[0]) + ", " + std::to_string(p[1]));
         press(1, left + p[0], p[1]);
         release(1, left + p[0], p[1]);
-        EXPECT_EQ(local_brush->color, surface_pixel(square, p[0], p[1]));
+        EXPECT_EQ(rgb(local_brush->color), surface_pixel(square, p[0], p[1]));
     }
 }
 
 TEST_F(ControllerTest, SetColorTouchesOnlyBrushAndSwatch)
 {
     controller->set_hue(42);
-    const Color strip_before = surface_pixel(controller->alpha_picker->get_surface(), 127, 0);
+    const Rgb strip_before = surface_pixel(controller->alpha_picker->get_surface(), 127, 0);
     controller->set_color(Color(10, 20, 30));
     EXPECT_EQ(local_brush->color, Color(10, 20, 30));
     EXPECT_EQ(controller->color_display->get_foreground(), Color(10, 20, 30));
@@ -236,14 +236,14 @@ TEST_F(ControllerTest, BrushChangedRegeneratesMaskAndPreview)
     const SDL_Surface* preview = controller->brush_widget->get_surface();
     // A hard radius-30 brush: a 61 x 61 mask from column 33; column 40 of the
     // centre row lies inside it and was white before.
-    EXPECT_EQ(surface_pixel(preview, 40, 63), Color(255, 255, 255));
+    EXPECT_EQ(surface_pixel(preview, 40, 63), (Rgb{255, 255, 255}));
     controller->set_hardness(1.0f);
     controller->set_radius(30.0f);
     ASSERT_NE(local_brush->mask_buffer, nullptr);
     EXPECT_EQ(local_brush->mask_buffer->width, 61);
     const uint8_t v = local_brush->mask_buffer->at(40 - 33, 30);
     EXPECT_GT(v, 0);
-    EXPECT_EQ(surface_pixel(preview, 40, 63), Color(255 - v, 255 - v, 255 - v));
+    EXPECT_EQ(surface_pixel(preview, 40, 63), (Rgb{255 - v, 255 - v, 255 - v}));
     EXPECT_TRUE(controller->brush_widget->is_dirty());
 }
 

@@ -3,7 +3,7 @@
 #include "client/slider_callbacks.h"
 #include "client/tool_button_callback.h"
 
-#include "tests/client/panel_fixture.h"
+#include "tests/client/client_fixture.h"
 #include "widget/slider_widget.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using PanelCallbacks = PanelTest;
+using PanelCallbacks = ClientPanelTest;
 
 // Window centres of the two tool buttons.
 constexpr int kAirbrushX = 19;
