@@ -2,56 +2,35 @@
 
 #include "client/controller.h"
 #include "engine/brush.h"
-#include "tests/client/client_fixture.h"
+#include "tests/client/picker_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-const Rgb kBackdrop{10, 20, 30};
-
-// A 32-bit display, a manager and the local brush, with no panel.
-class AlphaPickerTest : public DisplayTest {
+class AlphaPickerTest : public PickerTest<AlphaPicker> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
-        local_brush = new Brush();
-        local_brush->color = Color(1, 2, 3);
-        strip = new AlphaPicker(Rect(20, 20, 148, 44));
-        widget_manager->add(strip);
-    }
-
-    void TearDown() override
-    {
-        delete local_brush;
-        local_brush = nullptr;
-        DisplayTest::TearDown();
-    }
-
-    void redraw() { redraw_over(kBackdrop, strip); }
-
-    AlphaPicker* strip = nullptr;
+    AlphaPickerTest() : PickerTest(128, 24) {}
 };
 
 TEST_F(AlphaPickerTest, ConstructionPaintsYellowIntoTheBrushAndMarksItsOpacity)
 {
     EXPECT_EQ(rgb(local_brush->color), (Rgb{255, 255, 0}));
     EXPECT_EQ(local_brush->opacity, 128);
-    EXPECT_EQ(strip->get_marker_x(), 64);
-    EXPECT_FALSE(strip->is_grabbed());
+    EXPECT_EQ(picker->get_marker_x(), 64);
+    EXPECT_FALSE(picker->is_grabbed());
     // Column 127, a = 253, on a grey square: (k * 253 + 2 * 128) / 255.
-    EXPECT_EQ(surface_pixel(strip->get_surface(), 127, 0), (Rgb{254, 254, 1}));
+    EXPECT_EQ(surface_pixel(picker->get_surface(), 127, 0), (Rgb{254, 254, 1}));
 }
 
 TEST_F(AlphaPickerTest, StripRunsFromTheCheckerboardToTheColour)
 {
-    strip->set_dirty(false);
-    strip->set_color(Color(255, 255, 255));
-    EXPECT_TRUE(strip->is_dirty());
+    picker->set_dirty(false);
+    picker->set_color(Color(255, 255, 255));
+    EXPECT_TRUE(picker->is_dirty());
     EXPECT_EQ(rgb(local_brush->color), kWhite);
-    const SDL_Surface* s = strip->get_surface();
+    const SDL_Surface* s = picker->get_surface();
     for (int y = 0; y < 24; ++y) {
         const bool grey_row = y >= 8 && y < 16;
         const int g = grey_row ? 128 : 0;
@@ -65,7 +44,7 @@ TEST_F(AlphaPickerTest, StripRunsFromTheCheckerboardToTheColour)
         EXPECT_EQ(surface_pixel(s, 127, y), (Rgb{v, v, v})) << "row " << y;
     }
     // Column 0 stays bare for any colour.
-    strip->set_color(Color(10, 200, 90));
+    picker->set_color(Color(10, 200, 90));
     EXPECT_EQ(surface_pixel(s, 0, 3), kBlack);
     EXPECT_EQ(surface_pixel(s, 0, 12), (Rgb{128, 128, 128}));
     EXPECT_EQ(surface_pixel(s, 64, 0), (Rgb{10 * 127 / 255, 200 * 127 / 255, 90 * 127 / 255}));
@@ -83,15 +62,15 @@ TEST_F(AlphaPickerTest, OpacityOfAColumnIsClampedAtTheEnds)
     for (const Case& c :
          {Case{0, 0}, Case{1, 1}, Case{64, 127}, Case{127, 253}, Case{128, 255}, Case{-1, 0},
           Case{-10, 0}, Case{-100000, 0}, Case{129, 255}, Case{100000, 255}})
-        EXPECT_EQ(strip->opacity_at(c.x), c.opacity) << "x " << c.x;
+        EXPECT_EQ(picker->opacity_at(c.x), c.opacity) << "x " << c.x;
 }
 
 TEST_F(AlphaPickerTest, PressAndDragWriteTheOpacityIntoTheBrush)
 {
     press(1, 20, 30);
     EXPECT_EQ(local_brush->opacity, 0);
-    EXPECT_TRUE(strip->is_grabbed());
-    EXPECT_EQ(widget_manager->get_grabbed_widget(), strip);
+    EXPECT_TRUE(picker->is_grabbed());
+    EXPECT_EQ(widget_manager->get_grabbed_widget(), picker);
 
     struct Case {
         int x;  // window column while the drag goes on
@@ -102,23 +81,23 @@ TEST_F(AlphaPickerTest, PressAndDragWriteTheOpacityIntoTheBrush)
                           Case{149, 255}, Case{300, 255}, Case{147, 253}}) {
         move(c.x, 200);
         EXPECT_EQ(local_brush->opacity, c.opacity) << "x " << c.x;
-        EXPECT_EQ(strip->get_marker_x(), c.x - 20);
+        EXPECT_EQ(picker->get_marker_x(), c.x - 20);
     }
     release(1, 147, 200);
-    EXPECT_FALSE(strip->is_grabbed());
+    EXPECT_FALSE(picker->is_grabbed());
     EXPECT_EQ(widget_manager->get_grabbed_widget(), nullptr);
 
     // Motion without a press only marks the strip dirty.
     widget_manager->draw_dirty();
     move(40, 30);
-    EXPECT_TRUE(strip->is_dirty());
+    EXPECT_TRUE(picker->is_dirty());
     EXPECT_EQ(local_brush->opacity, 253);
-    EXPECT_EQ(strip->get_marker_x(), 127);
+    EXPECT_EQ(picker->get_marker_x(), 127);
 
     // An opacity set elsewhere leaves the marker where it is.
     local_brush->opacity = 10;
     move(41, 30);
-    EXPECT_EQ(strip->get_marker_x(), 127);
+    EXPECT_EQ(picker->get_marker_x(), 127);
     EXPECT_EQ(local_brush->opacity, 10);
 }
 
@@ -128,15 +107,15 @@ TEST_F(AlphaPickerTest, OtherButtonsChangeNothing)
         press(button, 40, 30);
         release(button, 40, 30);
         EXPECT_EQ(local_brush->opacity, 128) << "button " << button;
-        EXPECT_FALSE(strip->is_grabbed());
+        EXPECT_FALSE(picker->is_grabbed());
         EXPECT_EQ(widget_manager->get_grabbed_widget(), nullptr);
-        EXPECT_EQ(strip->get_marker_x(), 64);
+        EXPECT_EQ(picker->get_marker_x(), 64);
     }
 }
 
 TEST_F(AlphaPickerTest, MarkerIsAWhiteLineBetweenBlackColumnsClippedToTheStrip)
 {
-    const SDL_Surface* s = strip->get_surface();
+    const SDL_Surface* s = picker->get_surface();
     struct Case {
         int press_x;  // relative end of a drag; the marker's columns, relative too
         int white;    // -100: none shown
@@ -169,14 +148,13 @@ TEST_F(AlphaPickerTest, MarkerIsAWhiteLineBetweenBlackColumnsClippedToTheStrip)
 }
 
 // The panel's own start-up makes the brush black after the strip made it yellow.
-using AlphaPickerPanelTest = ClientPanelTest;
+using AlphaPickerPanelTest = PanelPickerTest<AlphaPicker, &Controller::alpha_picker>;
 
 TEST_F(AlphaPickerPanelTest, StripStaysYellowUntilAPickAndTheBrushIsBlack)
 {
-    AlphaPicker* strip = controller->alpha_picker;
-    ASSERT_EQ(strip->get_rect(), Rect(672, 152, 800, 176));
+    ASSERT_EQ(picker->get_rect(), Rect(672, 152, 800, 176));
     EXPECT_EQ(rgb(local_brush->color), kBlack);
-    EXPECT_EQ(surface_pixel(strip->get_surface(), 127, 8), (Rgb{253, 253, 0}));
+    EXPECT_EQ(surface_pixel(picker->get_surface(), 127, 8), (Rgb{253, 253, 0}));
 
     press(1, 672, 160);
     EXPECT_EQ(local_brush->opacity, 0);
@@ -185,7 +163,7 @@ TEST_F(AlphaPickerPanelTest, StripStaysYellowUntilAPickAndTheBrushIsBlack)
     release(1, 600, 160);
 
     controller->set_hue(0);
-    EXPECT_EQ(surface_pixel(strip->get_surface(), 127, 8), (Rgb{253, 0, 0}));
+    EXPECT_EQ(surface_pixel(picker->get_surface(), 127, 8), (Rgb{253, 0, 0}));
     EXPECT_EQ(local_brush->opacity, 0);
 }
 

@@ -2,45 +2,24 @@
 
 #include "client/controller.h"
 #include "engine/color.h"
-#include "tests/client/client_fixture.h"
+#include "tests/client/picker_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-const Rgb kBackdrop{10, 20, 30};
-
-// A 32-bit display and a manager with no panel: `controller` stays null.
-class HuePickerTest : public DisplayTest {
+class HuePickerTest : public PickerTest<HuePicker> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
-        bar = new HuePicker(Rect(20, 20, 148, 44));
-        widget_manager->add(bar);
-    }
-
-    void redraw() { redraw_over(kBackdrop, bar); }
-
-    HuePicker* bar = nullptr;
+    HuePickerTest() : PickerTest(128, 24) {}
 };
 
-// The whole client panel, its hue bar at (672, 128, 800, 152).
-class HuePickerPanelTest : public ClientPanelTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ClientPanelTest::SetUp());
-        bar = controller->hue_picker;
-    }
-
-    HuePicker* bar = nullptr;
-};
+// The whole client panel's bar.
+using HuePickerPanelTest = PanelPickerTest<HuePicker, &Controller::hue_picker>;
 
 TEST_F(HuePickerTest, EveryRowOfAColumnCarriesTheColumnsHue)
 {
-    const SDL_Surface* s = bar->get_surface();
+    const SDL_Surface* s = picker->get_surface();
     ASSERT_EQ(s->w, 128);
     ASSERT_EQ(s->h, 24);
     struct Case {
@@ -64,7 +43,7 @@ TEST_F(HuePickerTest, HueOfAColumnWrapsBeyondTheEnds)
     };
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{64, 127}, Case{127, 253}, Case{128, 255},
                           Case{-1, 255}, Case{-10, 237}, Case{129, 0}, Case{130, 2}})
-        EXPECT_EQ(bar->hue_at(c.x), c.hue) << "x " << c.x;
+        EXPECT_EQ(picker->hue_at(c.x), c.hue) << "x " << c.x;
 }
 
 TEST_F(HuePickerTest, SetHueMovesTheMarkerOnly)
@@ -74,11 +53,11 @@ TEST_F(HuePickerTest, SetHueMovesTheMarkerOnly)
         int x;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{127, 63}, Case{255, 128}}) {
-        bar->set_dirty(false);
-        bar->set_hue(static_cast<uint8_t>(c.hue));
-        EXPECT_EQ(bar->get_marker_x(), c.x) << "hue " << c.hue;
-        EXPECT_TRUE(bar->is_dirty());
-        EXPECT_FALSE(bar->is_grabbed());
+        picker->set_dirty(false);
+        picker->set_hue(static_cast<uint8_t>(c.hue));
+        EXPECT_EQ(picker->get_marker_x(), c.x) << "hue " << c.hue;
+        EXPECT_TRUE(picker->is_dirty());
+        EXPECT_FALSE(picker->is_grabbed());
     }
 }
 
@@ -86,15 +65,15 @@ TEST_F(HuePickerTest, IdleMotionAndOtherButtonsChangeNothing)
 {
     widget_manager->draw_dirty();
     move(84, 30);
-    EXPECT_FALSE(bar->is_dirty());
-    EXPECT_EQ(bar->get_marker_x(), 0);
+    EXPECT_FALSE(picker->is_dirty());
+    EXPECT_EQ(picker->get_marker_x(), 0);
     for (int button : {2, 3, 4, 5}) {
         press(button, 84, 30);
         release(button, 84, 30);
-        EXPECT_FALSE(bar->is_dirty()) << "button " << button;
-        EXPECT_FALSE(bar->is_grabbed());
+        EXPECT_FALSE(picker->is_dirty()) << "button " << button;
+        EXPECT_FALSE(picker->is_grabbed());
         EXPECT_EQ(widget_manager->get_grabbed_widget(), nullptr);
-        EXPECT_EQ(bar->get_marker_x(), 0);
+        EXPECT_EQ(picker->get_marker_x(), 0);
     }
 }
 
@@ -118,13 +97,13 @@ TEST_F(HuePickerTest, MarkerIsOneBlackColumnClippedToTheBar)
 
     // x = width: the inclusive hit test lets it in; the marker lies outside.
     press(1, 148, 30);
-    EXPECT_EQ(bar->get_marker_x(), 128);
+    EXPECT_EQ(picker->get_marker_x(), 128);
     redraw();
     EXPECT_EQ(screen_pixel(147, 30), rgb(hue_to_rgb(253)));
     EXPECT_EQ(screen_pixel(148, 30), kBackdrop);
 
     move(19, 30);
-    EXPECT_EQ(bar->get_marker_x(), -1);
+    EXPECT_EQ(picker->get_marker_x(), -1);
     redraw();
     EXPECT_EQ(screen_pixel(19, 30), kBackdrop);
     EXPECT_EQ(screen_pixel(20, 30), rgb(hue_to_rgb(0)));
@@ -133,10 +112,10 @@ TEST_F(HuePickerTest, MarkerIsOneBlackColumnClippedToTheBar)
 
 TEST_F(HuePickerPanelTest, PressAndDragReportTheRawColumnsHue)
 {
-    ASSERT_EQ(bar->get_rect(), Rect(672, 128, 800, 152));
+    ASSERT_EQ(picker->get_rect(), Rect(672, 128, 800, 152));
     press(1, 672, 140);
-    EXPECT_TRUE(bar->is_grabbed());
-    EXPECT_EQ(widget_manager->get_grabbed_widget(), bar);
+    EXPECT_TRUE(picker->is_grabbed());
+    EXPECT_EQ(widget_manager->get_grabbed_widget(), picker);
     EXPECT_EQ(controller->hue, 0);
     EXPECT_EQ(rgb(local_brush->color), (Rgb{255, 0, 0}));
 
@@ -149,16 +128,16 @@ TEST_F(HuePickerPanelTest, PressAndDragReportTheRawColumnsHue)
                           Case{800, 255}, Case{700, 55}, Case{600, 113}}) {
         move(c.x, 300);
         EXPECT_EQ(controller->hue, c.hue) << "x " << c.x;
-        EXPECT_EQ(bar->get_marker_x(), c.x - 672);
+        EXPECT_EQ(picker->get_marker_x(), c.x - 672);
         EXPECT_EQ(rgb(local_brush->color), rgb(hue_to_rgb(c.hue))) << "x " << c.x;
     }
 
     release(1, 600, 300);
-    EXPECT_FALSE(bar->is_grabbed());
+    EXPECT_FALSE(picker->is_grabbed());
     EXPECT_EQ(widget_manager->get_grabbed_widget(), nullptr);
     move(740, 140);
     EXPECT_EQ(controller->hue, 113);
-    EXPECT_EQ(bar->get_marker_x(), -72);
+    EXPECT_EQ(picker->get_marker_x(), -72);
 }
 
 TEST_F(HuePickerPanelTest, PressAtTheRightEdgeGivesTheLastHue)
@@ -167,11 +146,11 @@ TEST_F(HuePickerPanelTest, PressAtTheRightEdgeGivesTheLastHue)
     press(1, 799, 140);
     EXPECT_EQ(controller->hue, 253);
     release(1, 799, 140);
-    bar->on_button(ButtonEvent{1, 1, 128, 5});
+    picker->on_button(ButtonEvent{1, 1, 128, 5});
     EXPECT_EQ(controller->hue, 255);
     EXPECT_EQ(rgb(local_brush->color), rgb(hue_to_rgb(255)));
-    bar->on_button(ButtonEvent{1, 0, 128, 5});
-    EXPECT_FALSE(bar->is_grabbed());
+    picker->on_button(ButtonEvent{1, 0, 128, 5});
+    EXPECT_FALSE(picker->is_grabbed());
 }
 
 }  // namespace
