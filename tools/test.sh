@@ -18,6 +18,7 @@ TINTWELL_BUILD_DIR=$programs tools/setup.sh programs \
 version=$(sed -n 's/^project(Tintwell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$("$programs/tintwell-server" --version)" = "Tintwell Server $version" ]
 [[ "$("$programs/tintwell" --help)" == "Usage: "* ]]
+[ "$("$programs/tintwell" --version --help | sed -n 1p)" = "Tintwell $version" ]
 if compgen -G "$programs/*_test" > /dev/null || compgen -G "$programs/bench_*" > /dev/null; then
   echo "$programs holds test or benchmark programs" >&2
   exit 1
