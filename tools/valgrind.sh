@@ -22,10 +22,11 @@ cmake --build "$build" -j "$(nproc)" > /dev/null || exit 1
 
 unset DISPLAY
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# Two cases cannot run under valgrind itself: it needs an argv[0] to start a
-# program (ArgcZeroIsHarmless), and its own memory exceeds the 64 MB address
-# space limit a case sets to make an allocation fail (FailureEndsTheProcess).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess
+# Some cases cannot run under valgrind itself: it needs an argv[0] to start a
+# program (ArgcZeroIsHarmless), and its own memory exceeds the address space
+# limits that cases set to make an allocation fail (FailureEndsTheProcess,
+# RunningOutOfMemoryEndsWithStatusOne).
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes

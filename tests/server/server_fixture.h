@@ -2,6 +2,7 @@
 // has "images/" and "sessions/", and raw-socket clients that talk to it.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,11 +10,28 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
 // Long enough for a loaded machine; every wait ends as soon as it is met.
 const int kWaitMs = 20000;
+
+// The names in folder, "." and ".." left out.
+inline std::vector<std::string> files_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
 
 class RunningServer {
 public:
