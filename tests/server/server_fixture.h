@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,14 +86,19 @@ private:
 struct RawClient {
     test_support::LineSocket socket;
     std::string greeting;
+    int id = 0;
 
+    // expected_id 0 takes whatever id the greeting gives.
     bool join(RunningServer& server, int expected_id, bool handshake = true)
     {
         if (!socket.connect(server.port(), kWaitMs))
             return false;
-        std::string wanted = "your_id " + std::to_string(expected_id) + "\n";
-        greeting = socket.read_until(wanted, kWaitMs);
-        if (greeting != "version 0\n" + wanted)
+        greeting = socket.read_until("your_id ", kWaitMs);
+        greeting += socket.read_until("\n", kWaitMs);
+        id = std::atoi(greeting.c_str() + greeting.rfind(' ') + 1);
+        if (expected_id != 0 && id != expected_id)
+            return false;
+        if (greeting != "version 0\nyour_id " + std::to_string(id) + "\n")
             return false;
         if (handshake && !socket.send_all("client_version 1\n"))
             return false;
