@@ -37,12 +37,19 @@ bool is_relay_word(const std::string& word)
 }  // namespace
 
 ClientConnection::ClientConnection(Uint32 id, TCPsocket socket)
-    : id(id), socket(socket), peer(new SdlPeerSocket(socket))
+    : id(id), socket(socket), connected_at(std::chrono::steady_clock::now()),
+      peer(new SdlPeerSocket(socket))
 {}
 
 ClientConnection::ClientConnection(Uint32 id, std::unique_ptr<PeerSocket> peer)
-    : id(id), socket(nullptr), peer(std::move(peer))
+    : id(id), socket(nullptr), connected_at(std::chrono::steady_clock::now()), peer(std::move(peer))
 {}
+
+void ClientConnection::close_because(const char* why)
+{
+    std::cout << "# client " << id << " closed: " << why << std::endl;
+    failed = true;
+}
 
 void ClientConnection::send(const std::string& text)
 {
