@@ -45,6 +45,7 @@ public:
     const std::chrono::steady_clock::time_point connected_at;
 
 private:
+    void send_bytes(const char* text, std::size_t count);
     void relay(const std::string& received);
     void handshake(const std::string& version);
 

@@ -5,7 +5,18 @@
 #include <ctime>
 #include <iostream>
 
-std::vector<std::string> session_history;
+namespace {
+
+// The most the history holds. Every text of it stays in memory until the
+// next "clear" and goes to each client that joins, which the stock client
+// takes in at about 100 KB a second: a gibibyte is hours of replay and far
+// beyond a session painted by hand, yet it bounds the server's memory at
+// little more than that.
+const std::size_t kMaxHistoryBytes = std::size_t(1) << 30;
+
+}  // namespace
+
+SessionHistory session_history(kMaxHistoryBytes);
 std::unique_ptr<std::ofstream> session_log;
 
 namespace {
@@ -74,17 +85,19 @@ void close_session_log()
     session_log.reset();
 }
 
-void record_relayed_text(const std::string& text)
+bool record_relayed_text(const std::string& text)
 {
-    session_history.push_back(text);
+    if (!session_history.append(text))
+        return false;
     if (!session_log)
-        return;
+        return true;
     session_log->write(text.data(), static_cast<std::streamsize>(text.size()));
     session_log->flush();
     if (!session_log->good() && !session_log_error_reported) {
         report_unwritable(session_log_name);
         session_log_error_reported = true;
     }
+    return true;
 }
 
 void reset_session()
@@ -111,11 +124,10 @@ void save_session(const std::string& name)
     }
     std::cout << "# writing log to " << file_name << std::endl;
     std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    for (const std::string& text : session_history) {
-        if (!file)
-            break;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+    session_history.for_each_block([&file](const char* data, std::size_t count) {
+        file.write(data, static_cast<std::streamsize>(count));
+        return static_cast<bool>(file);
+    });
     file.close();
     if (file.fail())
         report_unwritable(file_name);

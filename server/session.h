@@ -8,10 +8,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "server/session_history.h"
 
 // Every relayed text of the current session, in relay order.
-extern std::vector<std::string> session_history;
+extern SessionHistory session_history;
 // The stream of the current session log; NULL before the first is opened.
 extern std::unique_ptr<std::ofstream> session_log;
 
@@ -20,8 +21,9 @@ extern std::unique_ptr<std::ofstream> session_log;
 void open_session_log();
 // Closes the log and deletes its stream; the file stays on disk.
 void close_session_log();
-// Adds text to the history and writes it to the log, flushed.
-void record_relayed_text(const std::string& text);
+// Adds text to the history and writes it to the log, flushed. False, with
+// nothing added or written, when the history is full.
+bool record_relayed_text(const std::string& text);
 // Starts a new session: a new log, an empty history.
 void reset_session();
 // Writes the history to a new file under "images/" named after name.

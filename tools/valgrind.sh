@@ -25,8 +25,10 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Some cases cannot run under valgrind itself: it needs an argv[0] to start a
 # program (ArgcZeroIsHarmless), and its own memory exceeds the address space
 # limits that cases set to make an allocation fail (FailureEndsTheProcess,
-# RunningOutOfMemoryEndsWithStatusOne).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne
+# RunningOutOfMemoryEndsWithStatusOne). One is too large for it: a gibibyte
+# of history relayed through a server under memcheck takes far too long and
+# doubles the gibibyte the server holds (HistoryBoundTest).
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:HistoryBoundTest.*
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes
