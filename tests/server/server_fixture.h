@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,14 +35,27 @@ inline std::vector<std::string> files_in(const std::string& folder)
     return names;
 }
 
+// How a RunningServer starts.
+struct ServerStart {
+    // A program the server is started through, such as {"prlimit", "--fsize=1000"}.
+    std::vector<std::string> launcher;
+    // Called with the server's folder, once it has "images/" and "sessions/".
+    std::function<void(const std::string& folder)> prepare;
+};
+
 class RunningServer {
 public:
-    RunningServer() : port_(test_support::free_loopback_port())
+    explicit RunningServer(const ServerStart& start = {})
+        : port_(test_support::free_loopback_port())
     {
         mkdir((dir_.path() + "/images").c_str(), 0755);
         mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        process_.reset(new test_support::ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)},
-                                                      dir_.path()));
+        if (start.prepare)
+            start.prepare(dir_.path());
+        std::vector<std::string> argv = start.launcher;
+        argv.push_back(TINTWELL_SERVER_PATH);
+        argv.push_back(std::to_string(port_));
+        process_.reset(new test_support::ChildProcess(argv, dir_.path()));
         listening_ =
             process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n", kWaitMs);
     }
