@@ -155,6 +155,9 @@ void serve(Uint16 port)
     // A client that resets its connection while lines are sent to it makes
     // the send fail, and is removed like any failed connection.
     std::signal(SIGPIPE, SIG_IGN);
+    // A log or save that passes the file-size limit fails its write the same
+    // way, and is reported like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     IPaddress address;
     if (SDLNet_ResolveHost(&address, nullptr, port) == -1) {

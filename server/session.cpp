@@ -71,7 +71,9 @@ bool write_all(int fd, const char* data, std::size_t count)
     return true;
 }
 
-// The open session log. A write that fails ends the writing of this log.
+// The open session log. A write that fails (a full disk, a size limit) is
+// taken back to the last whole text and ends the writing of this log, so the
+// file always holds the session's texts from its start, whole and in order.
 class SessionLog {
 public:
     SessionLog(int fd, const std::string& name) : fd_(fd), name_(name) {}
@@ -83,15 +85,21 @@ public:
     {
         if (failed_)
             return;
-        if (write_all(fd_, text.data(), text.size()))
+        if (write_all(fd_, text.data(), text.size())) {
+            size_ += static_cast<off_t>(text.size());
             return;
+        }
         failed_ = true;
+        if (ftruncate(fd_, size_) != 0) {
+            // Nothing more to be done: the message below says the log is lost.
+        }
         report_unwritable(name_);
     }
 
 private:
     const int fd_;
     const std::string name_;
+    off_t size_ = 0;
     bool failed_ = false;
 };
 

@@ -4,7 +4,7 @@
 // Files lie under "sessions/" and "images/" in the working directory, which the
 // server never creates. It creates each file itself, never through a link and
 // never over an existing entry; a file it cannot write is reported once on the
-// console, and a save is never left half-written.
+// console and never left half-written.
 #pragma once
 
 #include <string>

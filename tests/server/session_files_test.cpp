@@ -1,7 +1,7 @@
 // The real tintwell-server's session files under hostile conditions: killed
-// in the middle of a save, and links planted at the names it would write. No
-// file is ever left half-written under its name, and nothing is written
-// through a link.
+// in the middle of a save, links planted at the names it would write, and a
+// file-size limit. No file is ever left half-written under its name, nothing
+// is written through a link, and serving goes on after every failed write.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -107,6 +107,40 @@ TEST(SessionFilesTest, LinksAtTheNamesAreTakenNamesAndLeftAlone)
         EXPECT_FALSE(exists(server.path("outside-" + std::to_string(s)))) << s;
     }
     EXPECT_FALSE(exists(server.path("outside-save")));
+}
+
+TEST(SessionFilesTest, WritesPastTheFileSizeLimitFailCleanlyAndServingGoesOn)
+{
+    const std::size_t limit = 200000;
+    RunningServer server({{"prlimit", "--fsize=" + std::to_string(limit)}, {}});
+    ASSERT_TRUE(server.listening()) << server.console();
+    std::string log = server.last_log_name();
+    RawClient painter;
+    ASSERT_TRUE(painter.join(server, 1));
+
+    // Texts of 60 000 bytes: the fourth passes the limit.
+    std::string relayed;
+    for (int i = 0; i < 5; ++i) {
+        std::string line = "message " + std::to_string(i) + " " + std::string(59980, 'x');
+        ASSERT_TRUE(painter.socket.send_all(line + "\n"));
+        relayed += "client 1 " + line + "\n";
+    }
+    EXPECT_TRUE(painter.receives(relayed));
+    EXPECT_TRUE(server.console_shows("# ERROR: cannot write " + log + "\n"));
+    // The log ends with the last whole text that fitted.
+    EXPECT_TRUE(read_file(server.path(log)) == relayed.substr(0, 3 * 60000));
+
+    ASSERT_TRUE(painter.socket.send_all("save big\n"));
+    EXPECT_TRUE(server.console_shows("# writing log to images/big.twl\n"
+                                     "# ERROR: cannot write images/big.twl\n"));
+    EXPECT_EQ(files_in(server.path("images")), std::vector<std::string>{});
+
+    ASSERT_TRUE(painter.socket.send_all("clear\nmessage small\nsave small\n"));
+    EXPECT_TRUE(painter.receives("clear\nclient 1 message small\n"));
+    ASSERT_TRUE(server.sync(painter.socket));
+    EXPECT_EQ(read_file(server.path("images/small.twl")), "client 1 message small\n");
+    EXPECT_EQ(read_file(server.path(server.last_log_name())), "client 1 message small\n");
+    EXPECT_TRUE(server.process().running());
 }
 
 }  // namespace
