@@ -186,6 +186,12 @@ void late_joiner(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(memory_at_history)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(late_joiner)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(late_joiner)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -13,8 +13,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a send waits while the peer takes no byte. Every other client
-// waits as long, so it is short; a peer that reads at all, even one segment
-// now and then, takes something well within it.
+// waits as long, so it is short; a client that keeps reading makes room for
+// more well within it (the stock client reads about 95 KB a second).
 const int kSendTimeoutMs = 10000;
 
 // A blocking send returns after this long without progress, so that the

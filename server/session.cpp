@@ -14,7 +14,7 @@ namespace {
 
 // The most the history holds. Every text of it stays in memory until the
 // next "clear" and goes to each client that joins, which the stock client
-// takes in at about 100 KB a second: a gibibyte is hours of replay and far
+// takes in at about 95 KB a second: a gibibyte is hours of replay and far
 // beyond a session painted by hand, yet it bounds the server's memory at
 // little more than that.
 const std::size_t kMaxHistoryBytes = std::size_t(1) << 30;
