@@ -171,9 +171,15 @@ TEST_F(SendTimeoutTest, ReaderAsSlowAsTheStockClientIsNeverDropped)
     ASSERT_TRUE(watching.wait_for_bytes(fill.bytes, kWaitMs));
     RawClient joiner;
     ASSERT_TRUE(joiner.join(server, 0, false));
+    // Left to itself, the system may grow the joiner's buffer to hold the
+    // whole history; kept small, the server's sends have to wait for it.
+    int buffer = 65536;
+    setsockopt(joiner.socket.fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     ASSERT_TRUE(joiner.socket.send_all("client_version 1\n"));
     Receiver replay(joiner.socket.fd(), true);
-    // The server is held in the replay for longer than the time-out.
+    // Once the replay has begun, the server is held in it for longer than
+    // the time-out: a line sent now comes back only after it.
+    ASSERT_TRUE(replay.wait_for_bytes(1, kWaitMs));
     Clock::time_point joined = Clock::now();
     ASSERT_TRUE(watcher.socket.send_all("message meanwhile\n"));
     const std::string echo = "client 1 message meanwhile\n";
