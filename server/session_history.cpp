@@ -3,8 +3,9 @@
 namespace {
 
 // The size of a block. A text never spans two blocks, so a block's unused end
-// is shorter than the longest text (65 546 bytes), under 2% of a block; and
-// the pages of a block that nothing has been written to yet take no memory.
+// is shorter than the longest text (a line of 64 KiB and its prefix), under
+// 2% of a block; and the pages of a block that nothing has been written to
+// yet take no memory.
 const std::size_t kBlockBytes = 4 << 20;
 
 }  // namespace
