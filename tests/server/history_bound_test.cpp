@@ -95,6 +95,16 @@ std::string line_of_text(int id, std::size_t text_bytes, char fill)
     return "message " + std::string(text_bytes - prefix - 1 - 8, fill);
 }
 
+// The last lines of the server's console, and how it ended if it has.
+std::string console_end(RunningServer& server)
+{
+    std::string console = server.console();
+    std::string end = console.substr(console.size() > 2000 ? console.size() - 2000 : 0);
+    if (!server.process().running())
+        end += "\n(the server ended with status " + std::to_string(server.process().wait(0)) + ")";
+    return end;
+}
+
 TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
 {
     RunningServer server;
@@ -104,7 +114,7 @@ TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
     Drain watching(watcher.socket.fd());
 
     test_support::HistoryFill fill = test_support::fill_history(server.port(), kBound - 200000);
-    ASSERT_TRUE(fill.ok);
+    ASSERT_TRUE(fill.ok) << server.console().substr(0, 2000);
     // Up to 100 bytes short of the bound, in lines of at most 65 000 bytes.
     RawClient topper;
     ASSERT_TRUE(topper.join(server, 0, false));
@@ -127,7 +137,8 @@ TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
     EXPECT_TRUE(over.socket.closed_by_peer(kWaitMs));
     const std::string full = " closed: the session history is full\n";
     EXPECT_TRUE(server.console_shows("# client " + std::to_string(id) + full + "# client " +
-                                     std::to_string(id) + " got disconnected\n"));
+                                     std::to_string(id) + " got disconnected\n"))
+        << console_end(server);
 
     RawClient exact;
     ASSERT_TRUE(exact.join(server, ++id, false));

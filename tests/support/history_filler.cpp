@@ -1,8 +1,10 @@
 #include "tests/support/history_filler.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,8 +18,9 @@ namespace test_support {
 namespace {
 
 // What one connection sends before it closes: small enough for the server to
-// take in well before its handshake deadline, even under a sanitizer.
-const std::size_t kBytesPerConnection = 4 << 20;
+// take in well before its handshake deadline, even under a sanitizer on a
+// busy machine.
+const std::size_t kBytesPerConnection = 1 << 20;
 const int kWaitMs = 60000;
 
 struct Filler {
@@ -25,6 +28,24 @@ struct Filler {
     std::size_t lines = 0;
     bool ok = false;
 };
+
+// True when the server closes the connection after reading all of it: an
+// orderly end. A close with bytes still unread, as at the handshake
+// deadline, arrives as a reset instead.
+bool closed_after_reading_all(int fd)
+{
+    for (int waited = 0; waited < kWaitMs; waited += 100) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char byte;
+        ssize_t n = recv(fd, &byte, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 0;
+    }
+    return false;
+}
 
 // The id in the greeting, or 0.
 int greeted_id(LineSocket& socket)
@@ -70,7 +91,7 @@ HistoryFill fill_history(int port, std::size_t target_bytes, std::size_t line_by
                 for (std::size_t i = 0; i < f->lines && sent; ++i)
                     sent = f->socket.send_all(line);
                 shutdown(f->socket.fd(), SHUT_WR);
-                f->ok = sent && f->socket.closed_by_peer(kWaitMs);
+                f->ok = sent && closed_after_reading_all(f->socket.fd());
             });
         }
         bool ok = true;
