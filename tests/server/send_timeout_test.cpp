@@ -41,17 +41,20 @@ public:
         return bytes_;
     }
     bool closed() const { return closed_; }
+    std::size_t count() const { return count_; }
 
-    // Waits until count bytes have arrived or the peer has closed.
+    // Waits until count bytes have arrived or the peer has closed. Only the
+    // count is looked at: copying megabytes while the reader waits for the
+    // lock would slow it down, most of all under valgrind.
     bool wait_for_bytes(std::size_t count, int timeout_ms)
     {
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         while (Clock::now() < deadline && !closed_) {
-            if (bytes().size() >= count)
+            if (count_ >= count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return bytes().size() >= count;
+        return count_ >= count;
     }
 
     // The longest time between two reads, in seconds.
@@ -83,6 +86,7 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 bytes_.append(buffer.data(), static_cast<std::size_t>(n));
                 reads_.push_back(Clock::now());
+                count_ = bytes_.size();
             }
             if (like_stock_client)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -92,6 +96,7 @@ private:
     std::mutex mutex_;
     std::string bytes_;
     std::vector<Clock::time_point> reads_;
+    std::atomic<std::size_t> count_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
     std::thread thread_;
@@ -139,7 +144,7 @@ TEST_F(SendTimeoutTest, ReaderThatStopsIsDroppedAndEveryoneElseReceivesEveryLine
     if (!all_arrived)
         shutdown(sender.socket.fd(), SHUT_RDWR);
     sending.join();
-    ASSERT_TRUE(all_arrived) << watching.bytes().size() << " of " << expected.size();
+    ASSERT_TRUE(all_arrived) << watching.count() << " of " << expected.size();
     ASSERT_TRUE(echoes.wait_for_bytes(expected.size(), kWaitMs));
 
     EXPECT_TRUE(watching.bytes() == expected);
@@ -188,7 +193,7 @@ TEST_F(SendTimeoutTest, ReaderAsSlowAsTheStockClientIsNeverDropped)
     EXPECT_GT(held, 10.0);
 
     // At most 100 KB a second: a minute or more.
-    EXPECT_TRUE(replay.wait_for_bytes(fill.bytes + echo.size(), 300000)) << replay.bytes().size();
+    EXPECT_TRUE(replay.wait_for_bytes(fill.bytes + echo.size(), 300000)) << replay.count();
     EXPECT_TRUE(replay.bytes() == test_support::read_file(server.path(server.last_log_name())));
     EXPECT_FALSE(replay.closed());
     EXPECT_EQ(server.console().find("Error: SDLNet_TCP_Send"), std::string::npos);
