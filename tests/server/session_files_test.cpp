@@ -38,7 +38,8 @@ TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
 {
     RunningServer server;
     ASSERT_TRUE(server.listening()) << server.console();
-    test_support::HistoryFill fill = test_support::fill_history(server.port(), 256 << 20);
+    // Large enough that writing it takes a while, small enough for valgrind.
+    test_support::HistoryFill fill = test_support::fill_history(server.port(), 64 << 20);
     ASSERT_TRUE(fill.ok);
     RawClient saver;
     ASSERT_TRUE(saver.join(server, 0, false));

@@ -20,7 +20,7 @@ namespace {
 // What one connection sends before it closes: small enough for the server to
 // take in well before its handshake deadline, even under a sanitizer on a
 // busy machine.
-const std::size_t kBytesPerConnection = 1 << 20;
+const std::size_t kBytesPerConnection = 256 << 10;
 const int kWaitMs = 60000;
 
 struct Filler {

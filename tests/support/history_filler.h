@@ -17,9 +17,9 @@ struct HistoryFill {
 // Relays "message fff..." lines of line_bytes bytes (feed not counted, at
 // least 8) until the history has grown by as many whole texts as fit in
 // target_bytes, from up to `connections` connections at a time. Each
-// connection sends a few megabytes, well within the server's handshake
-// deadline, then closes its side; the call returns once the server has
-// closed every one, which it does only after handling all that it sent.
+// connection sends a quarter of a megabyte, well within the server's
+// handshake deadline, then closes its side; the call returns once the server
+// has closed every one, which it does only after handling all that it sent.
 HistoryFill fill_history(int port, std::size_t target_bytes, std::size_t line_bytes = 65000,
                          int connections = 16);
 
