@@ -27,8 +27,11 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # limits that cases set to make an allocation fail (FailureEndsTheProcess,
 # RunningOutOfMemoryEndsWithStatusOne). One is too large for it: a gibibyte
 # of history relayed through a server under memcheck takes far too long and
-# doubles the gibibyte the server holds (HistoryBoundTest).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:HistoryBoundTest.*
+# doubles the gibibyte the server holds (HistoryBoundTest). One needs a pace
+# that a test program under memcheck cannot keep: its reader must take in
+# about 100 KB a second for minutes, or the server rightly drops it
+# (ReaderAsSlowAsTheStockClientIsNeverDropped).
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes

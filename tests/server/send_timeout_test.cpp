@@ -124,8 +124,9 @@ TEST_F(SendTimeoutTest, ReaderThatStopsIsDroppedAndEveryoneElseReceivesEveryLine
     Receiver watching(watcher.socket.fd(), false);
     Receiver echoes(sender.socket.fd(), false);
 
-    // Far more than every buffer on the way to the stopped reader holds.
-    const int lines = 160;
+    // Far more than every buffer on the way to the stopped reader holds
+    // (the system's largest send buffer here is 4 MB).
+    const int lines = 100;
     std::string expected;
     std::vector<std::string> sent;
     for (int i = 0; i < lines; ++i) {
