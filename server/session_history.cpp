@@ -2,11 +2,16 @@
 
 namespace {
 
-// The size of a block. A text never spans two blocks, so a block's unused end
+// The largest block. A text never spans two blocks, so a block's unused end
 // is shorter than the longest text (a line of 64 KiB and its prefix), under
-// 2% of a block; and the pages of a block that nothing has been written to
-// yet take no memory.
+// 2% of a block of this size; and the pages of a block that nothing has been
+// written to yet take no memory.
 const std::size_t kBlockBytes = 4 << 20;
+
+// The first block of a history. Blocks double from here up to kBlockBytes, so
+// that a short session costs a short block: most sessions are small, and a
+// new one begins at every "clear".
+const std::size_t kFirstBlockBytes = 64 << 10;
 
 }  // namespace
 
@@ -15,7 +20,9 @@ bool SessionHistory::append(const std::string& text)
     if (text.size() > max_bytes_ - bytes_)
         return false;
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < text.size()) {
-        std::size_t capacity = std::max(kBlockBytes, text.size());
+        std::size_t capacity =
+            blocks_.empty() ? kFirstBlockBytes : std::min(kBlockBytes, 2 * blocks_.back().capacity);
+        capacity = std::max(capacity, text.size());
         // Left uninitialised on purpose: untouched pages stay unallocated.
         blocks_.push_back(Block{std::unique_ptr<char[]>(new char[capacity]), capacity, 0});
     }
