@@ -1,13 +1,14 @@
-// How far a session gets when one handshaken client stops reading. The server
-// sends with blocking calls, so once that client's socket buffers are full the
-// whole server waits in its send. Measured on the real server over loopback:
-// a client that never reads (its receive buffer as given), a chat client that
-// sends 100-byte lines and waits for each echo, and a newcomer that knocks
-// during the stall. Counters:
+// What one handshaken client that stops reading for good costs a session. The
+// server sends with blocking calls, so once that client's socket buffers are
+// full the whole server waits in its send, until the send time-out drops the
+// client. Measured on the real server over loopback: a client that never reads
+// (its receive buffer as given), a chat client that sends 100-byte lines and
+// waits for each echo, and a newcomer that knocks during the stall. Counters:
 //   stall_bytes    relayed bytes the chat client received before the stall
 //   stall_lines    its lines that came back before the stall
-//   greeted        1 if the newcomer was greeted during the stall
-//   resume_ms      from the stalled client's first read to the next echo
+//   resume_ms      from the send of the first line held up to its echo: how
+//                  long the session stood still (the target is under 11 s)
+//   greeted_ms     from the newcomer's connect to its greeting
 //   lost_lines     lines sent but never echoed after the stall ended (must be 0)
 #include <benchmark/benchmark.h>
 
@@ -171,11 +172,13 @@ void measure_stall(benchmark::State& state)
         std::size_t lines = 0;
         std::size_t relayed_bytes = 0;
         std::string last_echo;
+        Clock::time_point stalled_at;
         for (; lines < kMaxLines; ++lines) {
             std::string number = std::to_string(lines);
             std::string line =
                 "message " + number + " " + std::string(kLineBytes - 10 - number.size(), 'x');
             std::string echo = "client 2 " + line + "\n";
+            stalled_at = Clock::now();
             if (!send_text(chat, line + "\n"))
                 break;
             if (!read_until(chat, chat_bytes, echo, kStallMs)) {
@@ -187,28 +190,20 @@ void measure_stall(benchmark::State& state)
         state.counters["stall_bytes"] = static_cast<double>(relayed_bytes);
         state.counters["stall_lines"] = static_cast<double>(lines);
 
+        // The chat line that got no echo is on its way once the server has
+        // given up on the stopped reader.
+        const Clock::time_point knocked = Clock::now();
         int newcomer = connect_to(server.port, 0);
-        state.counters["greeted"] =
-            read_until(newcomer, newcomer_bytes, "your_id", kStallMs) ? 1.0 : 0.0;
-
-        // The stalled client reads again: the pending echo must follow, and
-        // nothing sent before may be missing.
-        std::thread drain([stalled] {
-            char chunk[65536];
-            for (;;) {
-                pollfd p{stalled, POLLIN, 0};
-                if (poll(&p, 1, 2000) <= 0 || recv(stalled, chunk, sizeof chunk, 0) <= 0)
-                    return;
-            }
-        });
-        const Clock::time_point resumed = Clock::now();
-        bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 10000);
+        bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 30000);
         state.counters["resume_ms"] =
-            std::chrono::duration<double, std::milli>(Clock::now() - resumed).count();
+            std::chrono::duration<double, std::milli>(Clock::now() - stalled_at).count();
+        bool greeted = read_until(newcomer, newcomer_bytes, "your_id", 30000);
+        state.counters["greeted_ms"] =
+            greeted ? std::chrono::duration<double, std::milli>(Clock::now() - knocked).count()
+                    : -1.0;
         state.counters["lost_lines"] = echoed ? 0.0 : 1.0;
         close(newcomer);
         close(chat);
-        drain.join();
         close(stalled);
     }
 }

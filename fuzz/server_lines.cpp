@@ -143,10 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     deliver(run, end);
     remove_failed_clients();
 
-    for (const std::string& text : session_history) {
-        if (text.empty() || text.back() != '\n')
+    session_history.for_each_text([](const char* text, std::size_t count) {
+        if (count == 0 || text[count - 1] != '\n')
             std::abort();
-    }
+        return true;
+    });
     reset_world();
     return 0;
 }

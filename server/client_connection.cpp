@@ -37,19 +37,31 @@ bool is_relay_word(const std::string& word)
 }  // namespace
 
 ClientConnection::ClientConnection(Uint32 id, TCPsocket socket)
-    : id(id), socket(socket), peer(new SdlPeerSocket(socket))
+    : id(id), socket(socket), connected_at(std::chrono::steady_clock::now()),
+      peer(new SdlPeerSocket(socket))
 {}
 
 ClientConnection::ClientConnection(Uint32 id, std::unique_ptr<PeerSocket> peer)
-    : id(id), socket(nullptr), peer(std::move(peer))
+    : id(id), socket(nullptr), connected_at(std::chrono::steady_clock::now()), peer(std::move(peer))
 {}
+
+void ClientConnection::close_because(const char* why)
+{
+    std::cout << "# client " << id << " closed: " << why << std::endl;
+    failed = true;
+}
 
 void ClientConnection::send(const std::string& text)
 {
+    send_bytes(text.data(), text.size());
+}
+
+void ClientConnection::send_bytes(const char* text, std::size_t count)
+{
     if (!accepted || failed)
         return;
-    int sent = peer->send(text.data(), static_cast<int>(text.size()));
-    if (sent < static_cast<int>(text.size())) {
+    int sent = peer->send(text, static_cast<int>(count));
+    if (sent < static_cast<int>(count)) {
         console_printf("Error: SDLNet_TCP_Send: '%s'\n", SDL_GetError());
         failed = true;
     }
@@ -125,13 +137,20 @@ void ClientConnection::handshake(const std::string& version)
     if (leading_decimal(version) != 1)
         return;
     accepted = true;
-    for (const std::string& text : session_history)
-        send(text);
+    session_history.for_each_text([this](const char* text, std::size_t count) {
+        send_bytes(text, count);
+        return !failed;
+    });
 }
 
 void ClientConnection::relay(const std::string& received)
 {
     std::string text = "client " + std::to_string(id) + " " + received + "\n";
-    record_relayed_text(text);
+    // A line that is not kept must not reach anyone either: a client that
+    // joins later could not draw it, and the canvases would differ.
+    if (!record_relayed_text(text)) {
+        close_because("the session history is full");
+        return;
+    }
     send_to_all_clients(text);
 }

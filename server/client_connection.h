@@ -6,6 +6,7 @@
 
 #include <SDL_net.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
 
     bool has_failed() const { return failed; }
     bool is_accepted() const { return accepted; }
+    // Prints "# client N closed: " and why, and fails the connection, which
+    // the loop then removes.
+    void close_because(const char* why);
 
     // Sends text if the client is handshaken and the connection has not failed.
     void send(const std::string& text);
@@ -37,8 +41,11 @@ public:
 
     const Uint32 id;
     const TCPsocket socket;
+    // When the record was made, which is when the server accepted the connection.
+    const std::chrono::steady_clock::time_point connected_at;
 
 private:
+    void send_bytes(const char* text, std::size_t count);
     void relay(const std::string& received);
     void handshake(const std::string& version);
 

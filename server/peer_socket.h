@@ -18,6 +18,8 @@ public:
 };
 
 // A PeerSocket over an SDL_net socket that is in the server's socket set.
+// Its sends give up, short, once the peer has taken nothing for
+// kSendTimeoutMs, so that a peer that stops reading cannot hold the server.
 class SdlPeerSocket : public PeerSocket {
 public:
     explicit SdlPeerSocket(TCPsocket socket);
@@ -27,4 +29,5 @@ public:
 
 private:
     TCPsocket socket_;
+    bool timed_ = false;  // the socket's sends return after each slice
 };

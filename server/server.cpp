@@ -1,5 +1,6 @@
 #include "server/server.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,38 @@ namespace {
 // canvas are not expected, and an SDL_net socket set cannot grow.
 const int kSocketSetSize = 32;
 
+using Clock = std::chrono::steady_clock;
+
 // The longest wait for activity; a pass with nothing to do costs next to nothing.
 const Uint32 kPollTimeoutMs = 10000;
+
+// How long a connection may take from its accept to a completed handshake.
+// The stock client sends its handshake at once; a peer that never does would
+// otherwise hold one of the 31 places for good.
+const std::chrono::milliseconds kHandshakeTimeout(10000);
+
+// Waiting for a connection's handshake: not yet handshaken and not failed.
+bool awaits_handshake(const ClientConnection& connection)
+{
+    return !connection.is_accepted() && !connection.has_failed();
+}
+
+// The poll's wait: at most kPollTimeoutMs, and no later than the first
+// handshake deadline, so that a silent connection is closed on time even
+// when nothing else happens.
+Uint32 poll_timeout_ms()
+{
+    Clock::time_point now = Clock::now();
+    std::chrono::milliseconds wait(kPollTimeoutMs);
+    for (const std::unique_ptr<ClientConnection>& connection : clients) {
+        if (!connection || !awaits_handshake(*connection))
+            continue;
+        Clock::duration left = connection->connected_at + kHandshakeTimeout - now;
+        wait = std::min(wait, std::max(std::chrono::milliseconds(0),
+                                       std::chrono::ceil<std::chrono::milliseconds>(left)));
+    }
+    return static_cast<Uint32>(wait.count());
+}
 
 void report_peer(TCPsocket socket)
 {
@@ -38,7 +69,7 @@ void report_peer(TCPsocket socket)
 
 void serve_one_pass()
 {
-    if (SDLNet_CheckSockets(socket_set, kPollTimeoutMs) == -1) {
+    if (SDLNet_CheckSockets(socket_set, poll_timeout_ms()) == -1) {
         console_printf("SDLNet_CheckSockets: %s\n", SDL_GetError());
         std::perror("SDLNet_CheckSockets");
         return;
@@ -50,6 +81,7 @@ void serve_one_pass()
         if (clients[i])
             clients[i]->receive();
     }
+    close_unhandshaken_clients();
     remove_failed_clients();
 }
 
@@ -93,6 +125,17 @@ void send_to_all_clients(const std::string& text)
     }
 }
 
+void close_unhandshaken_clients()
+{
+    Clock::time_point now = Clock::now();
+    for (const std::unique_ptr<ClientConnection>& connection : clients) {
+        if (connection && awaits_handshake(*connection) &&
+            now - connection->connected_at >= kHandshakeTimeout) {
+            connection->close_because("no handshake within 10 s");
+        }
+    }
+}
+
 void remove_failed_clients()
 {
     for (std::unique_ptr<ClientConnection>& connection : clients) {
@@ -112,6 +155,9 @@ void serve(Uint16 port)
     // A client that resets its connection while lines are sent to it makes
     // the send fail, and is removed like any failed connection.
     std::signal(SIGPIPE, SIG_IGN);
+    // A log or save that passes the file-size limit fails its write the same
+    // way, and is reported like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     IPaddress address;
     if (SDLNet_ResolveHost(&address, nullptr, port) == -1) {

@@ -22,5 +22,7 @@ extern SDLNet_SocketSet socket_set;
 void accept_client();
 // Sends text to every connection in `clients`, in slot order.
 void send_to_all_clients(const std::string& text);
+// Closes every connection whose handshake is overdue.
+void close_unhandshaken_clients();
 // Removes, closes and deletes every connection that has failed.
 void remove_failed_clients();

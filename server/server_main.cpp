@@ -78,7 +78,9 @@ int server_main(int argc, char** argv)
         close_session_log();
         return 0;
     } catch (const std::exception& error) {
+        // An option error, or a failure such as running out of memory while
+        // serving: either way the program did not do its work.
         std::cout << "Exception: " << error.what() << std::endl;
-        return 0;
+        return 1;
     }
 }

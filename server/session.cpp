@@ -1,12 +1,27 @@
 #include "server/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 
-std::vector<std::string> session_history;
-std::unique_ptr<std::ofstream> session_log;
+namespace {
+
+// The most the history holds. Every text of it stays in memory until the
+// next "clear" and goes to each client that joins, which the stock client
+// takes in at about 95 KB a second: a gibibyte is hours of replay and far
+// beyond a session painted by hand, yet it bounds the server's memory at
+// little more than that.
+const std::size_t kMaxHistoryBytes = std::size_t(1) << 30;
+
+}  // namespace
+
+SessionHistory session_history(kMaxHistoryBytes);
 
 namespace {
 
@@ -15,8 +30,9 @@ namespace {
 // network could otherwise keep going.
 const unsigned kMaxFileNumber = 100000;
 
-std::string session_log_name;
-bool session_log_error_reported = false;
+// Names tried for a file when the one just found free is taken before it is
+// created, which only another program writing into the folder can cause.
+const int kMaxCreateTries = 100;
 
 void report_unwritable(const std::string& file_name)
 {
@@ -28,17 +44,129 @@ void report_no_free_name(const std::string& stem)
     std::cout << "# ERROR: no free file name for " << stem << ".twl" << std::endl;
 }
 
-bool file_exists(const std::string& name)
+// Any entry makes a name taken, a link included, wherever it points.
+bool name_taken(const std::string& name)
 {
-    return access(name.c_str(), F_OK) == 0;
+    struct stat info;
+    return lstat(name.c_str(), &info) == 0;
 }
+
+// A new file of that name, or -1 (errno EEXIST when the name is taken).
+int create_exclusively(const std::string& name)
+{
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool write_all(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        ssize_t written = ::write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The open session log. A write that fails (a full disk, a size limit) is
+// taken back to the last whole text and ends the writing of this log, so the
+// file always holds the session's texts from its start, whole and in order.
+class SessionLog {
+public:
+    SessionLog(int fd, const std::string& name) : fd_(fd), name_(name) {}
+    ~SessionLog() { ::close(fd_); }
+    SessionLog(const SessionLog&) = delete;
+    SessionLog& operator=(const SessionLog&) = delete;
+
+    void write(const std::string& text)
+    {
+        if (failed_)
+            return;
+        if (write_all(fd_, text.data(), text.size())) {
+            size_ += static_cast<off_t>(text.size());
+            return;
+        }
+        failed_ = true;
+        if (ftruncate(fd_, size_) != 0) {
+            // Nothing more to be done: the message below says the log is lost.
+        }
+        report_unwritable(name_);
+    }
+
+private:
+    const int fd_;
+    const std::string name_;
+    off_t size_ = 0;
+    bool failed_ = false;
+};
+
+std::unique_ptr<SessionLog> session_log;
+
+// A save while it is written: a file of its own in "images/", renamed to the
+// save's name only when it is whole, and removed on every other way out.
+class PendingSave {
+public:
+    PendingSave()
+    {
+        static unsigned counter = 0;
+        for (int tries = 0; fd_ < 0 && tries < kMaxCreateTries; ++tries) {
+            path_ = "images/.save-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
+                    ".tmp";
+            fd_ = create_exclusively(path_);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd_ < 0)
+            path_.clear();
+    }
+    ~PendingSave()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
+
+    bool created() const { return fd_ >= 0; }
+    bool write(const char* data, std::size_t count) { return write_all(fd_, data, count); }
+
+    // Closes the file and gives it name, unless an entry of that name has
+    // appeared meanwhile: nothing is ever replaced.
+    bool publish(const std::string& name)
+    {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            return false;
+        bool renamed =
+            renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system that cannot rename without replacing can still make
+        // a hard link, which fails just the same on a taken name.
+        if (!renamed && errno == EINVAL && ::link(path_.c_str(), name.c_str()) == 0) {
+            ::unlink(path_.c_str());
+            renamed = true;
+        }
+        if (renamed)
+            path_.clear();
+        return renamed;
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
 
 }  // namespace
 
 std::string free_file_name(const std::string& stem)
 {
     std::string candidate = stem + ".twl";
-    for (unsigned n = 1; file_exists(candidate); ++n) {
+    for (unsigned n = 1; name_taken(candidate); ++n) {
         if (n > kMaxFileNumber)
             return "";
         candidate = stem + "-" + std::to_string(n) + ".twl";
@@ -51,40 +179,38 @@ void open_session_log()
     // Names change once a second; a log opened within the same second as an
     // earlier one gets a numbered name rather than truncating it.
     std::string stem = "sessions/session-" + std::to_string(static_cast<long long>(time(nullptr)));
-    session_log_name = free_file_name(stem);
-    session_log_error_reported = false;
-    if (session_log_name.empty()) {
-        report_no_free_name(stem);
-        session_log_error_reported = true;
-        session_log.reset(new std::ofstream());
+    session_log.reset();
+    for (int tries = 1;; ++tries) {
+        std::string name = free_file_name(stem);
+        if (name.empty()) {
+            report_no_free_name(stem);
+            return;
+        }
+        int fd = create_exclusively(name);
+        if (fd < 0 && errno == EEXIST && tries < kMaxCreateTries)
+            continue;
+        std::cout << "# writing log to " << name << std::endl;
+        if (fd < 0) {
+            report_unwritable(name);
+            return;
+        }
+        session_log.reset(new SessionLog(fd, name));
         return;
-    }
-    std::cout << "# writing log to " << session_log_name << std::endl;
-    session_log.reset(new std::ofstream(session_log_name, std::ios::out | std::ios::trunc));
-    if (!session_log->is_open()) {
-        report_unwritable(session_log_name);
-        session_log_error_reported = true;
     }
 }
 
 void close_session_log()
 {
-    if (session_log)
-        session_log->close();
     session_log.reset();
 }
 
-void record_relayed_text(const std::string& text)
+bool record_relayed_text(const std::string& text)
 {
-    session_history.push_back(text);
-    if (!session_log)
-        return;
-    session_log->write(text.data(), static_cast<std::streamsize>(text.size()));
-    session_log->flush();
-    if (!session_log->good() && !session_log_error_reported) {
-        report_unwritable(session_log_name);
-        session_log_error_reported = true;
-    }
+    if (!session_history.append(text))
+        return false;
+    if (session_log)
+        session_log->write(text);
+    return true;
 }
 
 void reset_session()
@@ -110,13 +236,12 @@ void save_session(const std::string& name)
         return;
     }
     std::cout << "# writing log to " << file_name << std::endl;
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    for (const std::string& text : session_history) {
-        if (!file)
-            break;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    file.close();
-    if (file.fail())
+    PendingSave save;
+    bool saved = save.created() &&
+                 session_history.for_each_block([&save](const char* data, std::size_t count) {
+                     return save.write(data, count);
+                 }) &&
+                 save.publish(file_name);
+    if (!saved)
         report_unwritable(file_name);
 }

@@ -2,32 +2,32 @@
 // clients that join, and on disk in the session log, which gets each text as it
 // is relayed. The server owns both; a "clear" ends them and starts a new pair.
 // Files lie under "sessions/" and "images/" in the working directory, which the
-// server never creates; a file it cannot write is reported once on the console.
+// server never creates. It creates each file itself, never through a link and
+// never over an existing entry; a file it cannot write is reported once on the
+// console and never left half-written.
 #pragma once
 
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
+
+#include "server/session_history.h"
 
 // Every relayed text of the current session, in relay order.
-extern std::vector<std::string> session_history;
-// The stream of the current session log; NULL before the first is opened.
-extern std::unique_ptr<std::ofstream> session_log;
+extern SessionHistory session_history;
 
 // Prints "# writing log to " and the name, and opens a new, empty log under a
-// name that no file has yet.
+// name that nothing in the folder has yet.
 void open_session_log();
-// Closes the log and deletes its stream; the file stays on disk.
+// Closes the log; the file stays on disk.
 void close_session_log();
-// Adds text to the history and writes it to the log, flushed.
-void record_relayed_text(const std::string& text);
+// Adds text to the history and writes it to the log. False, with nothing
+// added or written, when the history is full.
+bool record_relayed_text(const std::string& text);
 // Starts a new session: a new log, an empty history.
 void reset_session();
 // Writes the history to a new file under "images/" named after name.
 void save_session(const std::string& name);
 
-// stem followed by ".twl" if no such file exists, else stem, "-", the smallest
-// n from 1 up whose file does not exist, and ".twl". Empty when even the
-// highest number tried is taken.
+// stem followed by ".twl" if no entry of that name exists (a dangling link is
+// an entry), else stem, "-", the smallest n from 1 up whose name is free, and
+// ".twl". Empty when even the highest number tried is taken.
 std::string free_file_name(const std::string& stem);

@@ -22,10 +22,16 @@ cmake --build "$build" -j "$(nproc)" > /dev/null || exit 1
 
 unset DISPLAY
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# Two cases cannot run under valgrind itself: it needs an argv[0] to start a
-# program (ArgcZeroIsHarmless), and its own memory exceeds the 64 MB address
-# space limit a case sets to make an allocation fail (FailureEndsTheProcess).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess
+# Some cases cannot run under valgrind itself: it needs an argv[0] to start a
+# program (ArgcZeroIsHarmless), and its own memory exceeds the address space
+# limits that cases set to make an allocation fail (FailureEndsTheProcess,
+# RunningOutOfMemoryEndsWithStatusOne). One is too large for it: a gibibyte
+# of history relayed through a server under memcheck takes far too long and
+# doubles the gibibyte the server holds (HistoryBoundTest). One needs a pace
+# that a test program under memcheck cannot keep: its reader must take in
+# about 100 KB a second for minutes, or the server rightly drops it
+# (ReaderAsSlowAsTheStockClientIsNeverDropped).
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes

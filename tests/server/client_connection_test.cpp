@@ -69,7 +69,7 @@ TEST_F(ConnectionTest, EveryRelayWordGoesToEveryHandshakenClientByteForByte)
     EXPECT_EQ(second.sent, expected);
     EXPECT_EQ(waiting.sent, "");
     std::string history;
-    for (const std::string& text : session_history)
+    for (const std::string& text : history_texts())
         history += text;
     EXPECT_EQ(history, expected);
     EXPECT_EQ(log_contents(), expected);
@@ -166,7 +166,7 @@ TEST_F(ConnectionTest, LoadAndImportAnswerUnimplementedAndChangeNothing)
     EXPECT_EQ(feed(1, "load sketch"), "# load unimplemented\n");
     EXPECT_EQ(feed(1, "import sketch"), "# import unimplemented\n");
     EXPECT_EQ(peer.sent, "");
-    EXPECT_EQ(session_history, std::vector<std::string>{"client 1 dab 1 2 3\n"});
+    EXPECT_EQ(history_texts(), std::vector<std::string>{"client 1 dab 1 2 3\n"});
     EXPECT_EQ(log_contents(), "client 1 dab 1 2 3\n");
 }
 
@@ -226,7 +226,7 @@ TEST_F(ConnectionTest, FailedSendMarksOnlyThatConnection)
     EXPECT_EQ(third.sent, first.sent);
     // A failed connection handles no more lines of its own.
     EXPECT_EQ(feed(2, "dab 7 8 9"), "");
-    EXPECT_EQ(session_history.size(), 2u);
+    EXPECT_EQ(history_texts().size(), 2u);
 }
 
 TEST_F(ConnectionTest, LineOfTheLimitIsRelayedOneByteMoreEndsTheConnection)
@@ -251,7 +251,7 @@ TEST_F(ConnectionTest, LineOfTheLimitIsRelayedOneByteMoreEndsTheConnection)
     EXPECT_EQ(feed(2, ""), "");
     EXPECT_EQ(peer.sent, "");
     EXPECT_EQ(sender.sent, "");
-    EXPECT_EQ(session_history.size(), 1u);
+    EXPECT_EQ(history_texts().size(), 1u);
     EXPECT_EQ(log_contents(), "client 1 " + longest + "\n");
 }
 

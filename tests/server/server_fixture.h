@@ -2,27 +2,60 @@
 // has "images/" and "sessions/", and raw-socket clients that talk to it.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
 // Long enough for a loaded machine; every wait ends as soon as it is met.
 const int kWaitMs = 20000;
 
+// The names in folder, "." and ".." left out.
+inline std::vector<std::string> files_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// How a RunningServer starts.
+struct ServerStart {
+    // A program the server is started through, such as {"prlimit", "--fsize=1000"}.
+    std::vector<std::string> launcher;
+    // Called with the server's folder, once it has "images/" and "sessions/".
+    std::function<void(const std::string& folder)> prepare;
+};
+
 class RunningServer {
 public:
-    RunningServer() : port_(test_support::free_loopback_port())
+    explicit RunningServer(const ServerStart& start = {})
+        : port_(test_support::free_loopback_port())
     {
         mkdir((dir_.path() + "/images").c_str(), 0755);
         mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        process_.reset(new test_support::ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)},
-                                                      dir_.path()));
+        if (start.prepare)
+            start.prepare(dir_.path());
+        std::vector<std::string> argv = start.launcher;
+        argv.push_back(TINTWELL_SERVER_PATH);
+        argv.push_back(std::to_string(port_));
+        process_.reset(new test_support::ChildProcess(argv, dir_.path()));
         listening_ =
             process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n", kWaitMs);
     }
@@ -67,14 +100,19 @@ private:
 struct RawClient {
     test_support::LineSocket socket;
     std::string greeting;
+    int id = 0;
 
+    // expected_id 0 takes whatever id the greeting gives.
     bool join(RunningServer& server, int expected_id, bool handshake = true)
     {
         if (!socket.connect(server.port(), kWaitMs))
             return false;
-        std::string wanted = "your_id " + std::to_string(expected_id) + "\n";
-        greeting = socket.read_until(wanted, kWaitMs);
-        if (greeting != "version 0\n" + wanted)
+        greeting = socket.read_until("your_id ", kWaitMs);
+        greeting += socket.read_until("\n", kWaitMs);
+        id = std::atoi(greeting.c_str() + greeting.rfind(' ') + 1);
+        if (expected_id != 0 && id != expected_id)
+            return false;
+        if (greeting != "version 0\nyour_id " + std::to_string(id) + "\n")
             return false;
         if (handshake && !socket.send_all("client_version 1\n"))
             return false;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
+#include "tests/server/server_fixture.h"
+#include "tests/support/history_filler.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -25,21 +25,6 @@ std::string help_text()
            "  -v, --version      Print the Tintwell server version\n"
            "  -h, --help         Print this help\n"
            "\n";
-}
-
-std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
 }
 
 class ServerCommandLine : public ::testing::Test {
@@ -78,10 +63,10 @@ TEST_F(ServerCommandLine, PathsThatEndBeforeServing)
         {{"4711", "5000"}, 1, "Invalid argument: 5000\n"},
         {{"4711", "5000", "-h"}, 1, "Invalid argument: 5000\n"},
         {{"4711", "-", "-v"}, 1, "Invalid argument: -\n"},
-        {{"-x"}, 0, "Exception: invalid option -- x\n"},
-        {{"4711", "-hx"}, 0, "Exception: invalid option -- x\n"},
-        {{"--port=1"}, 0, "Exception: unrecognized option '--port=1'\n"},
-        {{"--ver"}, 0, "Exception: unrecognized option '--ver'\n"},
+        {{"-x"}, 1, "Exception: invalid option -- x\n"},
+        {{"4711", "-hx"}, 1, "Exception: invalid option -- x\n"},
+        {{"--port=1"}, 1, "Exception: unrecognized option '--port=1'\n"},
+        {{"--ver"}, 1, "Exception: unrecognized option '--ver'\n"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -135,6 +120,25 @@ TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwo)
     ProcessResult second = run({std::to_string(port)});
     EXPECT_EQ(second.status, 2);
     EXPECT_NE(second.out.find("SDLNet_TCP_Open: "), std::string::npos) << second.out;
+}
+
+TEST_F(ServerCommandLine, RunningOutOfMemoryEndsWithStatusOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+    // About 70 MB more than the server needs at start.
+    int port = test_support::free_loopback_port();
+    test_support::ChildProcess server({"prlimit", "--as=100000000", kServer, std::to_string(port)},
+                                      dir_.path());
+    ASSERT_TRUE(server.wait_for_output("# listening on: ", 10000)) << server.output();
+    test_support::HistoryFill fill = test_support::fill_history(port, 200 << 20);
+    EXPECT_FALSE(fill.ok);
+    EXPECT_EQ(server.wait(10000), 1);
+    const std::string last = "Exception: std::bad_alloc\n";
+    std::string out = server.output();
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/client_connection.h"
 #include "server/server.h"
@@ -42,6 +43,25 @@ public:
         return length;
     }
 };
+
+// The texts of session_history, in order.
+inline std::vector<std::string> history_texts()
+{
+    std::vector<std::string> texts;
+    session_history.for_each_text([&texts](const char* text, std::size_t count) {
+        texts.emplace_back(text, count);
+        return true;
+    });
+    return texts;
+}
+
+// session_history holding exactly texts.
+inline void set_history(const std::vector<std::string>& texts)
+{
+    session_history.clear();
+    for (const std::string& text : texts)
+        ASSERT_TRUE(session_history.append(text));
+}
 
 class SessionFixture : public ::testing::Test {
 protected:

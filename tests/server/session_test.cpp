@@ -28,9 +28,9 @@ protected:
 
 TEST_F(SessionTest, SavesTakeTheNextFreeNumberAndHoldTheHistoryOfTheirMoment)
 {
-    session_history = {"client 1 dab 1 2 3\n"};
+    set_history({"client 1 dab 1 2 3\n"});
     EXPECT_EQ(save("sketch"), "# writing log to images/sketch.twl\n");
-    session_history.push_back("client 2 message hi\n");
+    ASSERT_TRUE(session_history.append("client 2 message hi\n"));
     EXPECT_EQ(save("sketch"), "# writing log to images/sketch-1.twl\n");
     session_history.clear();
     EXPECT_EQ(save("sketch"), "# writing log to images/sketch-2.twl\n");
@@ -43,7 +43,7 @@ TEST_F(SessionTest, SavesTakeTheNextFreeNumberAndHoldTheHistoryOfTheirMoment)
 
 TEST_F(SessionTest, SlashesAndNulBecomeFullStops)
 {
-    session_history = {"client 1 dab 1 2 3\n"};
+    set_history({"client 1 dab 1 2 3\n"});
     EXPECT_EQ(save("a/b"), "# writing log to images/a.b.twl\n");
     EXPECT_EQ(save("../../escape"), "# writing log to images/......escape.twl\n");
     const std::string with_nul("a\0b", 3);
@@ -104,7 +104,7 @@ TEST_F(MissingFoldersTest, UnwritableLogIsReportedOnceAndTheSessionGoesOn)
     ASSERT_NE(name_at, std::string::npos) << console;
     std::string name = console.substr(name_at, console.find('\n') - name_at);
     EXPECT_EQ(console, "# writing log to " + name + "\n# ERROR: cannot write " + name + "\n");
-    EXPECT_EQ(session_history.size(), 2u);
+    EXPECT_EQ(history_texts().size(), 2u);
 
     // The next log is a file of its own and reported again.
     CaptureStdout();
@@ -117,14 +117,14 @@ TEST_F(MissingFoldersTest, UnwritableLogIsReportedOnceAndTheSessionGoesOn)
 
 TEST_F(MissingFoldersTest, UnwritableSaveIsReportedOnce)
 {
-    session_history = {"client 1 dab 1 2 3\n", "client 1 dab 4 5 6\n"};
+    set_history({"client 1 dab 1 2 3\n", "client 1 dab 4 5 6\n"});
     EXPECT_EQ(save("sketch"),
               "# writing log to images/sketch.twl\n# ERROR: cannot write images/sketch.twl\n");
 }
 
 TEST_F(SessionTest, OverlongSaveNameIsReportedNotSaved)
 {
-    session_history = {"client 1 dab 1 2 3\n"};
+    set_history({"client 1 dab 1 2 3\n"});
     std::string name(5000, 'n');
     EXPECT_EQ(save(name), "# writing log to images/" + name +
                               ".twl\n# ERROR: cannot write images/" + name + ".twl\n");

@@ -1,9 +1,11 @@
 // The real server under a busy session: 30 handshaken clients on loopback.
 // Some send stroke blocks, chat, saves and clears; two vanish in the middle of
 // a line and come back; one sends megabytes without a line feed; one reads
-// slowly. Every client that stays must receive the same complete stream, the
-// session logs must hold exactly what was relayed, and the server's memory
-// must stay bounded by the history it keeps.
+// slowly; one stops reading for good early on. Every client that stays must
+// receive the same complete stream, the session logs must hold exactly what
+// was relayed, the reader that stopped must be dropped once the stream has
+// outgrown every buffer on its way, and the server's memory must stay bounded
+// by the history it keeps.
 // TINTWELL_SOAK_SECONDS sets the length of the traffic phase (default 6).
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -39,10 +41,16 @@ const int kChatSenders = 2;    // steady clients 6, 7
 const int kSaver = 8;
 const int kClearer = 9;
 const int kVanishers = 2;
-const int kSteady = kClients - kVanishers - 2;  // minus the slow reader and the flooder
+// Minus the slow reader, the flooder and the reader that stops.
+const int kSteady = kClients - kVanishers - 3;
 const std::size_t kFloodBytes = 2 * 1024 * 1024;
 const int kSlowReadBytes = 512;  // then a pause of kSlowReadPauseMs
 const int kSlowReadPauseMs = 10;
+// The stopped reader's receive buffer, and more than it and the server's send
+// buffer can hold (the system's largest send buffer here is 4 MB): past this
+// much stream the server must have dropped it.
+const int kStoppedReceiveBuffer = 4096;
+const std::size_t kBeyondEveryBuffer = 8 << 20;
 const char kEndMarker[] = "message soak-end ";
 
 int soak_seconds()
@@ -214,6 +222,10 @@ TEST(ServerSoak, BusySessionLosesNothing)
         ASSERT_TRUE(steady.back()->join(server.port())) << "client " << i;
     }
     Peer& slow = *steady.back();
+    Peer stopper;
+    ASSERT_TRUE(stopper.join(server.port()));
+    int small = kStoppedReceiveBuffer;
+    setsockopt(stopper.socket.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
 
     std::atomic<bool> stop_reading{false};
     std::vector<std::thread> readers;
@@ -234,6 +246,16 @@ TEST(ServerSoak, BusySessionLosesNothing)
             }
         });
     }
+
+    // The stopper reads like the others for a tenth of the traffic phase,
+    // then never again, and leaves its connection open.
+    const Clock::time_point stop_at = Clock::now() + std::chrono::milliseconds(100 * seconds);
+    std::thread stopping([&stopper, stop_at] {
+        while (Clock::now() < stop_at) {
+            if (!read_some(stopper.socket.fd(), stopper.received, 50))
+                return;
+        }
+    });
 
     // Resident size, sampled all along.
     std::atomic<bool> stop_sampling{false};
@@ -398,6 +420,7 @@ TEST(ServerSoak, BusySessionLosesNothing)
     for (std::thread& t : readers)
         t.join();
     sampler.join();
+    stopping.join();
 
     // The whole stream as the logs hold it: each log, then the "clear" that ended it.
     const std::vector<std::string> logs = session_logs(server);
@@ -430,6 +453,20 @@ TEST(ServerSoak, BusySessionLosesNothing)
         relayed[std::atoi(line.c_str() + 7)].push_back(line);
     }
     EXPECT_EQ(relayed, sent);
+
+    // The stopped reader is dropped by the send time-out, and no later than
+    // once the stream has outgrown its buffers.
+    const std::string console = server.process().output();
+    const bool stopper_dropped = console.find("# client " + std::to_string(stopper.id) +
+                                              " got disconnected\n") != std::string::npos;
+    if (stopper_dropped) {
+        EXPECT_NE(console.find("Error: SDLNet_TCP_Send: 'no progress for 10 s'\n"),
+                  std::string::npos);
+    }
+    if (stream.size() > stopper.received.size() + kBeyondEveryBuffer) {
+        EXPECT_TRUE(stopper_dropped);
+    }
+    EXPECT_TRUE(stream.compare(0, stopper.received.size(), stopper.received) == 0);
 
     // Whoever left part-way saw the stream from the start of a session on.
     for (const std::string& seen : cut_streams) {
@@ -465,9 +502,10 @@ TEST(ServerSoak, BusySessionLosesNothing)
     std::cout << "soak: " << seconds << " s, " << stream.size() << " bytes relayed to each of "
               << steady.size() << " clients in " << logs.size() << " sessions (largest "
               << peak_history << " bytes), " << saves << " saves, " << vanishes << " vanished, "
-              << floods << " floods of " << kFloodBytes << " bytes; server resident " << baseline_kb
-              << " kB at start, " << half_kb << " kB peak in the first half, " << peak_kb
-              << " kB peak" << std::endl;
+              << floods << " floods of " << kFloodBytes << " bytes; the stopped reader "
+              << (stopper_dropped ? "dropped" : "kept") << " after " << stopper.received.size()
+              << " bytes; server resident " << baseline_kb << " kB at start, " << half_kb
+              << " kB peak in the first half, " << peak_kb << " kB peak" << std::endl;
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// What a long session costs the server, measured on the real server over
+// loopback.
+//   memory_at_history   the server's resident memory once it holds a history of
+//                       the given size in MB: rss_mb, and mb_per_history_mb
+//                       (resident MB per MB of history, the target is at most
+//                       1.2) and added_per_history_mb (the same without the
+//                       resident size at start)
+//   late_joiner         a history of the given size in MB, then a client that
+//                       joins and reads like the stock client (1024 bytes, then
+//                       10 ms of sleep) while another client sends a chat line
+//                       every 50 ms and waits for its echo: replay_s, how long
+//                       the joiner takes to receive the history; held_s, the
+//                       longest wait for an echo meanwhile, which is how long
+//                       every other client waits; dropped, 1 if the server
+//                       dropped the joiner
+// Compare held_s for two sizes to get the seconds per MB beyond what the
+// sockets buffer.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/support/history_filler.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test_support::ChildProcess;
+using test_support::LineSocket;
+
+const int kWaitMs = 60000;
+const double kMegabyte = 1024.0 * 1024.0;
+
+class Server {
+public:
+    Server() : port_(test_support::free_loopback_port())
+    {
+        mkdir((dir_.path() + "/images").c_str(), 0755);
+        mkdir((dir_.path() + "/sessions").c_str(), 0755);
+        process_.reset(
+            new ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path()));
+        listening_ = process_->wait_for_output("# listening on: ", kWaitMs);
+        start_mb_ = resident_mb();
+    }
+    bool listening() const { return listening_; }
+    double start_mb() const { return start_mb_; }
+    int port() const { return port_; }
+    ChildProcess& process() { return *process_; }
+
+    double resident_mb()
+    {
+        std::string status =
+            test_support::read_file("/proc/" + std::to_string(process_->pid()) + "/status");
+        std::string::size_type at = status.find("VmRSS:");
+        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6) / 1024.0;
+    }
+
+private:
+    test_support::TempDir dir_;
+    int port_;
+    std::unique_ptr<ChildProcess> process_;
+    bool listening_ = false;
+    double start_mb_ = 0;
+};
+
+// Fills a history of about bytes in lines of line_bytes; false, with the
+// reason given to state, when the server cannot be started or filled.
+bool fill(Server& server, benchmark::State& state, std::size_t bytes, std::size_t line_bytes,
+          test_support::HistoryFill& filled)
+{
+    if (!server.listening()) {
+        state.SkipWithError("cannot start the server");
+        return false;
+    }
+    filled = test_support::fill_history(server.port(), bytes, line_bytes, 24);
+    if (!filled.ok)
+        state.SkipWithError("cannot fill the history");
+    return filled.ok;
+}
+
+// Joined and handshaken; the greeting is read.
+bool join(LineSocket& socket, int port)
+{
+    return socket.connect(port, kWaitMs) && socket.send_all("client_version 1\n") &&
+           socket.read_until("your_id ", kWaitMs).find("your_id ") != std::string::npos &&
+           !socket.read_until("\n", kWaitMs).empty();
+}
+
+void memory_at_history(benchmark::State& state)
+{
+    const std::size_t history = static_cast<std::size_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        Server server;
+        test_support::HistoryFill filled;
+        if (!fill(server, state, history, 65000, filled))
+            return;
+        const double rss_mb = server.resident_mb();
+        const double history_mb = filled.bytes / kMegabyte;
+        state.counters["history_mb"] = history_mb;
+        state.counters["rss_mb"] = rss_mb;
+        state.counters["mb_per_history_mb"] = rss_mb / history_mb;
+        state.counters["added_per_history_mb"] = (rss_mb - server.start_mb()) / history_mb;
+    }
+}
+
+void late_joiner(benchmark::State& state)
+{
+    const std::size_t history = static_cast<std::size_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        Server server;
+        test_support::HistoryFill filled;
+        if (!fill(server, state, history, 100, filled))
+            return;
+        LineSocket chat;
+        if (!join(chat, server.port())) {
+            state.SkipWithError("cannot set the session up");
+            return;
+        }
+        // Everything the chat client receives is the replay of the history
+        // first; only then does it time its own lines.
+        std::size_t replayed = 0;
+        while (replayed < filled.bytes) {
+            std::string got = chat.read_for(50);
+            if (got.empty())
+                break;
+            replayed += got.size();
+        }
+
+        LineSocket joiner;
+        std::atomic<bool> done{false};
+        std::atomic<bool> dropped{false};
+        Clock::time_point joined = Clock::now();
+        double replay_s = 0;
+        if (!join(joiner, server.port())) {
+            state.SkipWithError("cannot join");
+            return;
+        }
+        std::thread reader([&] {
+            char buffer[1024];
+            std::size_t received = 0;
+            while (received < filled.bytes) {
+                pollfd p{joiner.fd(), POLLIN, 0};
+                if (poll(&p, 1, kWaitMs) <= 0)
+                    break;
+                ssize_t n = recv(joiner.fd(), buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    dropped = true;
+                    break;
+                }
+                received += static_cast<std::size_t>(n);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            replay_s = std::chrono::duration<double>(Clock::now() - joined).count();
+            done = true;
+        });
+        double held_s = 0;
+        for (int n = 0; !done; ++n) {
+            std::string line = "message ping " + std::to_string(n);
+            Clock::time_point sent = Clock::now();
+            if (!chat.send_all(line + "\n"))
+                break;
+            std::string echo = chat.read_until(line + "\n", 10 * kWaitMs);
+            held_s = std::max(held_s, std::chrono::duration<double>(Clock::now() - sent).count());
+            if (echo.find(line + "\n") == std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        reader.join();
+        state.counters["history_mb"] = filled.bytes / kMegabyte;
+        state.counters["replay_s"] = replay_s;
+        state.counters["held_s"] = held_s;
+        state.counters["dropped"] = dropped ? 1.0 : 0.0;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(memory_at_history)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(late_joiner)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(12)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,147 @@
+// The real tintwell-server's session files under hostile conditions: killed
+// in the middle of a save, links planted at the names it would write, and a
+// file-size limit. No file is ever left half-written under its name, nothing
+// is written through a link, and serving goes on after every failed write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/server/server_fixture.h"
+#include "tests/support/history_filler.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test_support::read_file;
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string link_target(const std::string& path)
+{
+    char target[4096];
+    ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
+}
+
+TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
+{
+    RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    // Large enough that writing it takes a while, small enough for valgrind.
+    test_support::HistoryFill fill = test_support::fill_history(server.port(), 64 << 20);
+    ASSERT_TRUE(fill.ok);
+    RawClient saver;
+    ASSERT_TRUE(saver.join(server, 0, false));
+    ASSERT_TRUE(saver.socket.send_all("save big\n"));
+
+    // The kill lands as soon as any file in images/ has some of the save,
+    // but not all of it.
+    const std::string images = server.path("images");
+    bool killed = false;
+    for (Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+         !killed && Clock::now() < deadline;) {
+        for (const std::string& name : files_in(images)) {
+            struct stat info;
+            if (lstat((images + "/" + name).c_str(), &info) == 0 && info.st_size > 0 &&
+                static_cast<std::size_t>(info.st_size) < fill.bytes) {
+                server.process().signal(SIGKILL);
+                killed = true;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(killed) << "the save was never seen in progress";
+    ASSERT_EQ(server.process().wait(kWaitMs), 128 + SIGKILL);
+    struct stat info;
+    if (lstat(server.path("images/big.twl").c_str(), &info) == 0) {
+        EXPECT_EQ(static_cast<std::size_t>(info.st_size), fill.bytes);
+    }
+}
+
+TEST(SessionFilesTest, LinksAtTheNamesAreTakenNamesAndLeftAlone)
+{
+    // A dangling link at every log name of the next minute and at the save's
+    // name, each pointing to a file outside the folders.
+    const std::time_t now = time(nullptr);
+    const int seconds = 60;
+    auto log_link = [](std::time_t t) {
+        return "sessions/session-" + std::to_string(static_cast<long long>(t)) + ".twl";
+    };
+    RunningServer server(
+        {{}, [&](const std::string& folder) {
+             for (int s = 0; s < seconds; ++s) {
+                 ASSERT_EQ(symlink(("../outside-" + std::to_string(s)).c_str(),
+                                   (folder + "/" + log_link(now + s)).c_str()),
+                           0);
+             }
+             ASSERT_EQ(symlink("../outside-save", (folder + "/images/sketch.twl").c_str()), 0);
+         }});
+    ASSERT_TRUE(server.listening()) << server.console();
+    std::string first_log = server.last_log_name();
+    ASSERT_NE(first_log.find("-1.twl"), std::string::npos) << first_log;
+
+    RawClient painter;
+    ASSERT_TRUE(painter.join(server, 1));
+    ASSERT_TRUE(painter.socket.send_all("dab 1 2 3\nsave sketch\nclear\nmessage two\n"));
+    EXPECT_TRUE(painter.receives("client 1 dab 1 2 3\nclear\nclient 1 message two\n"));
+    ASSERT_TRUE(server.sync(painter.socket));
+    std::string second_log = server.last_log_name();
+
+    EXPECT_NE(server.console().find("# writing log to images/sketch-1.twl\n"), std::string::npos);
+    EXPECT_EQ(read_file(server.path("images/sketch-1.twl")), "client 1 dab 1 2 3\n");
+    EXPECT_EQ(read_file(server.path(first_log)), "client 1 dab 1 2 3\n");
+    EXPECT_EQ(read_file(server.path(second_log)), "client 1 message two\n");
+    EXPECT_EQ(link_target(server.path("images/sketch.twl")), "../outside-save");
+    for (int s = 0; s < seconds; ++s) {
+        EXPECT_EQ(link_target(server.path(log_link(now + s))), "../outside-" + std::to_string(s));
+        EXPECT_FALSE(exists(server.path("outside-" + std::to_string(s)))) << s;
+    }
+    EXPECT_FALSE(exists(server.path("outside-save")));
+}
+
+TEST(SessionFilesTest, WritesPastTheFileSizeLimitFailCleanlyAndServingGoesOn)
+{
+    const std::size_t limit = 200000;
+    RunningServer server({{"prlimit", "--fsize=" + std::to_string(limit)}, {}});
+    ASSERT_TRUE(server.listening()) << server.console();
+    std::string log = server.last_log_name();
+    RawClient painter;
+    ASSERT_TRUE(painter.join(server, 1));
+
+    // Texts of 60 000 bytes: the fourth passes the limit.
+    std::string relayed;
+    for (int i = 0; i < 5; ++i) {
+        std::string line = "message " + std::to_string(i) + " " + std::string(59980, 'x');
+        ASSERT_TRUE(painter.socket.send_all(line + "\n"));
+        relayed += "client 1 " + line + "\n";
+    }
+    EXPECT_TRUE(painter.receives(relayed));
+    EXPECT_TRUE(server.console_shows("# ERROR: cannot write " + log + "\n"));
+    // The log ends with the last whole text that fitted.
+    EXPECT_TRUE(read_file(server.path(log)) == relayed.substr(0, 3 * 60000));
+
+    ASSERT_TRUE(painter.socket.send_all("save big\n"));
+    EXPECT_TRUE(server.console_shows("# writing log to images/big.twl\n"
+                                     "# ERROR: cannot write images/big.twl\n"));
+    EXPECT_EQ(files_in(server.path("images")), std::vector<std::string>{});
+
+    ASSERT_TRUE(painter.socket.send_all("clear\nmessage small\nsave small\n"));
+    EXPECT_TRUE(painter.receives("clear\nclient 1 message small\n"));
+    ASSERT_TRUE(server.sync(painter.socket));
+    EXPECT_EQ(read_file(server.path("images/small.twl")), "client 1 message small\n");
+    EXPECT_EQ(read_file(server.path(server.last_log_name())), "client 1 message small\n");
+    EXPECT_TRUE(server.process().running());
+}
+
+}  // namespace
