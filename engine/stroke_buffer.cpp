@@ -110,6 +110,6 @@ void StrokeBuffer::composite(SDL_Surface* dst, const Rect& rect, int origin_x, i
     composite_coverage(dst,
                        Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                             static_cast<int>(bottom)),
-                       *coverage, origin_x, origin_y, brush->color, brush->opacity);
+                       *coverage, nullptr, origin_x, origin_y, brush->color, brush->opacity);
     SDL_UnlockSurface(dst);
 }
