@@ -85,6 +85,16 @@ inline void add_quarter_sse2(uint8_t* d, const uint8_t* s, int n)
 
 }  // namespace row_kernels
 
+// Asks for the cache line at p ahead of its use; no effect on any value.
+inline void prefetch(const void* p)
+{
+#if defined(__SSE2__)
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
 // d[i] = min(255, d[i] + s[i] / 4) for i < n, the quotient truncating: the
 // blend of a stamp into coverage. d and s must not overlap; n may be 0.
 inline void add_quarter_row(uint8_t* d, const uint8_t* s, int n, RowPath path = kFastRowPath)

@@ -63,6 +63,13 @@ void StrokeBuffer::stamp(const GrayscaleBuffer& mask, float x, float y)
                      static_cast<size_t>(from);
         const uint8_t* s = mask.data.get() + static_cast<size_t>(r - row) * mask.width +
                            static_cast<size_t>(from - column);
+        // Each row lies a canvas width below the last, out of reach of the
+        // hardware's own fetching ahead: a mask too large to stay in cache
+        // would wait on memory at every row.
+        if (r + 2 < bottom) {
+            prefetch(d + 2 * static_cast<size_t>(coverage->width));
+            prefetch(s + 2 * static_cast<size_t>(mask.width));
+        }
         add_quarter_row(d, s, static_cast<int>(to - from));
         CoverageSpan& span = stamped[static_cast<size_t>(r)];
         if (is_empty(span)) {
