@@ -1,5 +1,7 @@
 #include "engine/grayscale_buffer.h"
 
+#include "engine/row_kernels.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,12 +67,8 @@ void blend_row_copy(uint8_t* d, const uint8_t* s, int n)
 
 void blend_row_add_quarter(uint8_t* d, const uint8_t* s, int n)
 {
-    // d = min(255, d + s / 4), one byte per value; a full-strength stamp adds
-    // 63, so four of them on one spot give 252 and the fifth saturates
-    for (int i = 0; i < n; ++i) {
-        const unsigned v = unsigned(d[i]) + (unsigned(s[i]) >> 2);
-        d[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
+    // d = min(255, d + s / 4), one byte per value
+    add_quarter_row(d, s, n);
 }
 
 void blend_row_add(uint8_t* d, const uint8_t* s, int n)

@@ -1,33 +1,23 @@
 #include "engine/stroke_buffer.h"
 
-#include "engine/coverage_composite.h"
 #include "engine/fatal_assert.h"
+#include "engine/row_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Top-left of a mask centred on (x, y): the halves are integer quotients, the
-// subtraction single precision, the conversion truncating (and clamped).
-void stamp(GrayscaleBuffer& coverage, const GrayscaleBuffer& mask, float x, float y)
+bool is_empty(const CoverageSpan& span)
 {
-    const int column = canvas_coordinate_to_int(x - static_cast<float>(mask.width / 2));
-    const int row = canvas_coordinate_to_int(y - static_cast<float>(mask.height / 2));
-    coverage.blend(mask, column, row, GrayscaleBuffer::ADD_QUARTER);
-}
-
-void stamp_all(GrayscaleBuffer& coverage, const GrayscaleBuffer& mask,
-               std::vector<Dab>::const_iterator first, std::vector<Dab>::const_iterator last)
-{
-    for (; first != last; ++first)
-        stamp(coverage, mask, first->x, first->y);
+    return span.left >= span.right;
 }
 
 }  // namespace
 
 StrokeBuffer::StrokeBuffer(int width, int height)
     : coverage(new GrayscaleBuffer(width, height, 0)), stroke(new Stroke()), brush(nullptr),
-      interpolator()
+      interpolator(), stamped(static_cast<size_t>(height), CoverageSpan{0, 0}), mask_rows()
 {}
 
 StrokeBuffer::~StrokeBuffer() = default;
@@ -37,9 +27,94 @@ void StrokeBuffer::set_brush(Brush* b)
     brush = b;
 }
 
+void StrokeBuffer::measure(const GrayscaleBuffer& mask)
+{
+    mask_rows.resize(static_cast<size_t>(mask.height));
+    for (int r = 0; r < mask.height; ++r) {
+        const uint8_t* s = mask.data.get() + static_cast<size_t>(r) * mask.width;
+        int left = 0;
+        int right = mask.width;
+        while (left < right && s[left] < 4)
+            ++left;
+        while (right > left && s[right - 1] < 4)
+            --right;
+        mask_rows[static_cast<size_t>(r)] = CoverageSpan{left, right};
+    }
+}
+
+// The mask's top-left lands at column (int)(x - (float)(width / 2)) and row
+// (int)(y - (float)(height / 2)): integer halves, a single-precision
+// subtraction, a truncating (and clamped) conversion. Each row blends
+// min(255, d + s / 4) over the mask row's measured columns, clipped to the
+// coverage, and widens the row's span by them; the other columns add 0.
+void StrokeBuffer::stamp(const GrayscaleBuffer& mask, float x, float y)
+{
+    const long long column = canvas_coordinate_to_int(x - static_cast<float>(mask.width / 2));
+    const long long row = canvas_coordinate_to_int(y - static_cast<float>(mask.height / 2));
+    const int top = static_cast<int>(std::max<long long>(row, 0));
+    const int bottom = static_cast<int>(std::min<long long>(row + mask.height, coverage->height));
+    for (int r = top; r < bottom; ++r) {
+        const CoverageSpan& m = mask_rows[static_cast<size_t>(r - row)];
+        const long long from = std::max<long long>(column + m.left, 0);
+        const long long to = std::min<long long>(column + m.right, coverage->width);
+        if (from >= to)
+            continue;
+        uint8_t* d = coverage->data.get() + static_cast<size_t>(r) * coverage->width +
+                     static_cast<size_t>(from);
+        const uint8_t* s = mask.data.get() + static_cast<size_t>(r - row) * mask.width +
+                           static_cast<size_t>(from - column);
+        // Each row lies a canvas width below the last, out of reach of the
+        // hardware's own fetching ahead: a mask too large to stay in cache
+        // would wait on memory at every row.
+        if (r + 2 < bottom) {
+            prefetch(d + 2 * static_cast<size_t>(coverage->width));
+            prefetch(s + 2 * static_cast<size_t>(mask.width));
+        }
+        add_quarter_row(d, s, static_cast<int>(to - from));
+        CoverageSpan& span = stamped[static_cast<size_t>(r)];
+        if (is_empty(span)) {
+            span = CoverageSpan{static_cast<int>(from), static_cast<int>(to)};
+        } else {
+            span.left = std::min(span.left, static_cast<int>(from));
+            span.right = std::max(span.right, static_cast<int>(to));
+        }
+    }
+}
+
+void StrokeBuffer::stamp_all(const GrayscaleBuffer& mask, std::vector<Dab>::const_iterator first,
+                             std::vector<Dab>::const_iterator last)
+{
+    if (first == last)
+        return;
+    measure(mask);
+    for (; first != last; ++first)
+        stamp(mask, first->x, first->y);
+}
+
+// Only the stamped columns of each row can hold anything but 0, so clearing
+// them clears the whole rectangle.
 void StrokeBuffer::clear(const Rect& rect)
 {
-    coverage->fill_rect(rect, 0);
+    Rect r = rect;
+    r.intersect(Rect(0, 0, coverage->width, coverage->height));
+    if (r.empty())
+        return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        CoverageSpan& span = stamped[static_cast<size_t>(y)];
+        const int from = std::max(span.left, r.left);
+        const int to = std::min(span.right, r.right);
+        if (from >= to)
+            continue;
+        std::memset(coverage->data.get() + static_cast<size_t>(y) * coverage->width + from, 0,
+                    static_cast<size_t>(to - from));
+        // A clear that cuts the span in the middle leaves it as wide as it was.
+        if (from == span.left && to == span.right)
+            span = CoverageSpan{0, 0};
+        else if (from == span.left)
+            span.left = to;
+        else if (to == span.right)
+            span.right = from;
+    }
 }
 
 void StrokeBuffer::add(const Dab& dab)
@@ -50,8 +125,10 @@ void StrokeBuffer::add(const Dab& dab)
     const GrayscaleBuffer* mask = brush->mask();
     switch (brush->tool) {
     case 0:
-        if (mask)
-            stamp(*coverage, *mask, dab.x, dab.y);
+        if (mask) {
+            measure(*mask);
+            stamp(*mask, dab.x, dab.y);
+        }
         break;
     case 1: {
         if (!interpolator)
@@ -60,7 +137,7 @@ void StrokeBuffer::add(const Dab& dab)
         interpolator->add(dab);
         const std::vector<Dab>& spaced = interpolator->output();
         if (mask)
-            stamp_all(*coverage, *mask, spaced.begin() + before, spaced.end());
+            stamp_all(*mask, spaced.begin() + static_cast<std::ptrdiff_t>(before), spaced.end());
         break;
     }
     default:
@@ -70,7 +147,14 @@ void StrokeBuffer::add(const Dab& dab)
 
 void StrokeBuffer::finish()
 {
-    coverage->fill(0);
+    // The whole coverage becomes 0: only the stamped columns are not yet.
+    for (int y = 0; y < coverage->height; ++y) {
+        CoverageSpan& span = stamped[static_cast<size_t>(y)];
+        if (!is_empty(span))
+            std::memset(coverage->data.get() + static_cast<size_t>(y) * coverage->width + span.left,
+                        0, static_cast<size_t>(span.right - span.left));
+        span = CoverageSpan{0, 0};
+    }
     stroke.reset(new Stroke());
     interpolator.reset();
 }
@@ -81,10 +165,10 @@ void StrokeBuffer::render(const Stroke& s, const Brush& b)
     if (!mask)
         return;
     if (b.tool == 0) {
-        stamp_all(*coverage, *mask, s.points().begin(), s.points().end());
+        stamp_all(*mask, s.points().begin(), s.points().end());
     } else if (b.tool == 1) {
         const std::vector<Dab> spaced = interpolate_stroke(s, b.spacing());
-        stamp_all(*coverage, *mask, spaced.begin(), spaced.end());
+        stamp_all(*mask, spaced.begin(), spaced.end());
     }
 }
 
@@ -110,6 +194,6 @@ void StrokeBuffer::composite(SDL_Surface* dst, const Rect& rect, int origin_x, i
     composite_coverage(dst,
                        Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                             static_cast<int>(bottom)),
-                       *coverage, origin_x, origin_y, brush->color, brush->opacity);
+                       *coverage, stamped.data(), origin_x, origin_y, brush->color, brush->opacity);
     SDL_UnlockSurface(dst);
 }

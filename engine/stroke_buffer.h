@@ -1,10 +1,13 @@
 // Turns strokes into paint: stamps a brush mask at stroke points into a grey
 // coverage buffer as large as the canvas and composites that coverage in the
 // brush colour onto a surface. Owns the coverage, the stroke in progress and its
-// interpolator; the brush is the caller's and must outlive its use here.
+// interpolator; the brush is the caller's and must outlive its use here. Only
+// the buffer writes its coverage: it keeps, for every row, the columns outside
+// which the row is 0, and clears and composites no other values.
 #pragma once
 
 #include "engine/brush.h"
+#include "engine/coverage_composite.h"
 #include "engine/grayscale_buffer.h"
 #include "engine/rect.h"
 #include "engine/stroke.h"
@@ -12,6 +15,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 class StrokeBuffer {
 public:
@@ -44,8 +48,21 @@ public:
     int height() const { return coverage->height; }
 
 private:
+    // Finds, for each row of mask, the columns that a stamp of it raises.
+    void measure(const GrayscaleBuffer& mask);
+    // Stamps mask centred on (x, y), with the columns measure found for it.
+    void stamp(const GrayscaleBuffer& mask, float x, float y);
+    void stamp_all(const GrayscaleBuffer& mask, std::vector<Dab>::const_iterator first,
+                   std::vector<Dab>::const_iterator last);
+
     std::unique_ptr<GrayscaleBuffer> coverage;
     std::unique_ptr<Stroke> stroke;
     Brush* brush;
     std::unique_ptr<StrokeInterpolator> interpolator;
+    // Per coverage row, the columns outside which it is 0: every stamp widens
+    // them, clearing narrows them where it can.
+    std::vector<CoverageSpan> stamped;
+    // Per row of the mask being stamped, the columns of values of 4 and more;
+    // smaller ones add 0.
+    std::vector<CoverageSpan> mask_rows;
 };

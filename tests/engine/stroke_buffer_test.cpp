@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +47,21 @@ void flat_mask(Brush& brush, int w)
     brush.set_mask(new GrayscaleBuffer(w, 1, 255));
 }
 
+// A mask whose stamps raise less than its rectangle: values under 4 add 0, so
+// its first row, its first column and its inner corners add nothing; it has a
+// hole of 0 in the middle and values of 4 at the ends of two rows.
+GrayscaleBuffer* ragged_mask()
+{
+    GrayscaleBuffer* m = new GrayscaleBuffer(9, 7, 3);
+    for (int y = 1; y < 7; ++y)
+        for (int x = 1; x < 9; ++x)
+            m->at(x, y) = static_cast<uint8_t>(37 * (x + y) % 200 + 4);
+    m->at(1, 1) = m->at(8, 1) = m->at(1, 6) = m->at(8, 6) = 2;
+    m->at(4, 3) = m->at(5, 3) = 0;
+    m->at(1, 4) = m->at(8, 3) = 4;  // the least that adds something, at the ends of rows
+    return m;
+}
+
 TEST(StrokeBufferTest, StampColumnsTruncateTowardZero)
 {
     struct Case {
@@ -70,6 +87,28 @@ TEST(StrokeBufferTest, StampColumnsTruncateTowardZero)
         EXPECT_EQ(cov.at(last, 1), 0) << c.x;
         EXPECT_EQ(ink(cov).count, last - first) << c.x;
     }
+}
+
+// A stamp blends only the columns its mask can raise; what it leaves must be
+// what blending the whole mask gives, also where the edges cut it.
+TEST(StrokeBufferTest, StampsEqualBlendingTheWholeMask)
+{
+    Brush brush;
+    brush.tool = 0;
+    brush.set_mask(ragged_mask());
+    StrokeBuffer buffer(17, 12);
+    buffer.set_brush(&brush);
+    GrayscaleBuffer want(17, 12, 0);
+    const Dab points[] = {dab(4.5f, 3),   dab(-2, 2.5f), dab(13.7f, 9), dab(16, -1),
+                          dab(-3.9f, 12), dab(8, 8),     dab(8, 8),     dab(20.5f, 14.9f)};
+    for (const Dab& d : points) {
+        buffer.add(d);
+        want.blend(*brush.mask(), static_cast<int>(d.x - 4.0f), static_cast<int>(d.y - 3.0f),
+                   GrayscaleBuffer::ADD_QUARTER);
+    }
+    for (int y = 0; y < 12; ++y)
+        EXPECT_EQ(row_of(buffer.coverage_buffer(), y, 0, 17), row_of(want, y, 0, 17))
+            << "row " << y;
 }
 
 TEST(StrokeBufferTest, AirbrushStampsEveryPoint)
@@ -218,14 +257,67 @@ protected:
         SDL_Quit();
     }
 
-    // A buffer whose coverage at (x, y) is cov, painted with the given brush.
-    void cover(StrokeBuffer& buffer, int x, int y, Uint8 cov)
+    // Raises the coverage at (x, y) by cov with airbrush stamps of one-pixel
+    // masks (each adds at most 63), the only way coverage is written; the
+    // buffer keeps its brush.
+    void cover(StrokeBuffer& buffer, int x, int y, int cov)
     {
-        GrayscaleBuffer value(1, 1, cov);
-        const_cast<GrayscaleBuffer&>(buffer.coverage_buffer())
-            .blend(value, x, y, GrayscaleBuffer::COPY);
+        Brush* const painting = buffer.current_brush();
+        Brush stamp;
+        stamp.tool = 0;
+        buffer.set_brush(&stamp);
+        for (; cov > 0; cov -= 63) {
+            stamp.set_mask(new GrayscaleBuffer(1, 1, static_cast<uint8_t>(4 * std::min(cov, 63))));
+            buffer.add(dab(static_cast<float>(x), static_cast<float>(y)));
+        }
+        buffer.set_brush(painting);
+    }
+
+    // Composites rect onto a grey canvas of the buffer's size and checks every
+    // byte: inside rect the formula over the coverage the buffer holds, outside
+    // it the grey. A coverage value that compositing skipped shows here.
+    static void expect_composite(StrokeBuffer& buffer, const Rect& rect, const std::string& what)
+    {
+        const Brush& brush = *buffer.current_brush();
+        SurfacePtr canvas(create_surface(buffer.width(), buffer.height()));
+        SDL_FillRect(canvas.get(), nullptr, SDL_MapRGB(canvas->format, 200, 200, 200));
+        buffer.composite(canvas.get(), rect, 0, 0);
+        const unsigned k[3] = {brush.color.r, brush.color.g, brush.color.b};
+        for (int y = 0; y < buffer.height(); ++y)
+            for (int x = 0; x < buffer.width(); ++x)
+                for (int j = 0; j < 3; ++j) {
+                    unsigned want = 200;
+                    if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) {
+                        const unsigned a = buffer.coverage_buffer().at(x, y) * brush.opacity / 255u;
+                        want = ((255 - a) * 200 + a * k[j]) / 255;
+                    }
+                    ASSERT_EQ(static_cast<Uint8*>(canvas->pixels)[y * canvas->pitch + 3 * x + j],
+                              want)
+                        << what << " x " << x << " y " << y;
+                }
     }
 };
+
+// The airbrush and the paintbrush, each with a round and a ragged mask.
+struct ToolAndMask {
+    int tool;
+    bool ragged;
+};
+const ToolAndMask kToolsAndMasks[] = {{0, false}, {1, false}, {0, true}, {1, true}};
+
+void set_up(Brush& brush, const ToolAndMask& t)
+{
+    brush.tool = t.tool;
+    brush.shape.radius = 6.0f;
+    brush.set_mask(t.ragged ? ragged_mask() : brush.shape.generate());
+    brush.color = Color(10, 200, 90);
+    brush.opacity = 230;
+}
+
+std::string describe(const ToolAndMask& t)
+{
+    return std::string(t.tool == 0 ? "airbrush" : "paintbrush") + (t.ragged ? " ragged" : " round");
+}
 
 TEST_F(CompositeTest, Arithmetic)
 {
@@ -342,6 +434,86 @@ TEST_F(CompositeTest, WholeRowsMatchThePerPixelFormula)
                     ASSERT_EQ(static_cast<Uint8*>(s->pixels)[i], want)
                         << depth << " x " << x << " y " << y << " byte " << j;
                 }
+    }
+}
+
+// Stamps cut by every edge and corner of the buffer, live point by point: the
+// composite of the whole buffer matches the formula over every value, clears
+// that cut the rows' stamped columns at their left, right and middle leave 0
+// exactly in their rectangles, and finish leaves nothing anywhere.
+TEST_F(CompositeTest, StrokesCutByTheEdgesAreCompositedClearedAndFinishedWhole)
+{
+    const Dab points[] = {dab(-3, 15),      dab(1.5f, 1),   dab(45, -2), dab(89, 0.5f),
+                          dab(95, 30),      dab(88.7f, 59), dab(40, 63), dab(-6, 58),
+                          dab(0.2f, 59.9f), dab(-9, -9),    dab(30, 30)};
+    const Rect clears[] = {Rect(-5, 3, 12, 25), Rect(70, 40, 200, 70), Rect(30, -4, 50, 64)};
+    for (const ToolAndMask& t : kToolsAndMasks) {
+        Brush brush;
+        set_up(brush, t);
+        StrokeBuffer buffer(90, 60);
+        buffer.set_brush(&brush);
+        for (const Dab& d : points)
+            buffer.add(d);
+        ASSERT_GT(ink(buffer.coverage_buffer()).count, 100) << describe(t);
+        expect_composite(buffer, Rect(0, 0, 90, 60), describe(t));
+
+        const GrayscaleBuffer& cov = buffer.coverage_buffer();
+        std::vector<std::vector<int>> rows;
+        for (int y = 0; y < 60; ++y)
+            rows.push_back(row_of(cov, y, 0, 90));
+        for (const Rect& r : clears)
+            buffer.clear(r);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 90; ++x) {
+                bool cleared = false;
+                for (const Rect& r : clears)
+                    cleared |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                ASSERT_EQ(cov.at(x, y), cleared ? 0 : rows[y][x])
+                    << describe(t) << " x " << x << " y " << y;
+            }
+        expect_composite(buffer, Rect(0, 0, 90, 60), describe(t) + " after the clears");
+
+        buffer.finish();
+        EXPECT_EQ(ink(cov).count, 0) << describe(t);
+    }
+}
+
+// The canvas's way: one buffer for every stroke, each stroke clearing its grown
+// rectangle, rendering and compositing it, over the coverage that earlier
+// strokes left outside theirs. Inside the rectangle the coverage is the
+// stroke's own, as a new buffer renders it, and composites by the formula.
+TEST_F(CompositeTest, StrokesRenderedOneAfterAnotherKeepOnlyTheirOwnCoverage)
+{
+    struct Line {
+        float x, y, dx, dy;  // six points from (x, y) in steps of (dx, dy)
+    };
+    const Line lines[] = {
+        {-8.5f, 10, 9.5f, 2}, {80, -6, 3, 4.25f},     {85, 40, 2.5f, 5}, {5, 55, 9, -1.5f},
+        {30, 20, 7.5f, 3},    {60, 30, -9.5f, -4.5f}, {-3, -3, 0, 0},    {92, 62, -2, -2.5f},
+    };
+    StrokeBuffer shared(90, 60);
+    for (int n = 0; n < 8; ++n) {
+        const ToolAndMask& t = kToolsAndMasks[n % 4];
+        Brush brush;
+        set_up(brush, t);
+        Stroke stroke;
+        for (int k = 0; k < 6; ++k)
+            stroke.add(dab(lines[n].x + lines[n].dx * k, lines[n].y + lines[n].dy * k));
+        const int h = brush.size() / 2;
+        Rect r(stroke.bbox().left - h, stroke.bbox().top - h, stroke.bbox().right + h,
+               stroke.bbox().bottom + h);
+        r.intersect(Rect(0, 0, 90, 60));
+        shared.clear(r);
+        shared.set_brush(&brush);
+        shared.render(stroke, brush);
+        StrokeBuffer fresh(90, 60);
+        fresh.render(stroke, brush);
+        EXPECT_GT(ink(fresh.coverage_buffer()).count, 0) << "stroke " << n;
+        for (int y = r.top; y < r.bottom; ++y)
+            ASSERT_EQ(row_of(shared.coverage_buffer(), y, r.left, r.right),
+                      row_of(fresh.coverage_buffer(), y, r.left, r.right))
+                << "stroke " << n << " row " << y;
+        expect_composite(shared, r, "stroke " + std::to_string(n) + " " + describe(t));
     }
 }
 
