@@ -90,34 +90,34 @@ void PrintTo(const EarlyEndCase& c, std::ostream* os)
 }
 
 const EarlyEndCase kEarlyEnds[] = {
-    {"GeometryWithoutHeight", {"-g", "1024"}, 0, kGeometryError},
-    {"GeometryWithoutWidth", {"-g", "x600"}, 0, kGeometryError},
-    {"GeometryNotANumber", {"--geometry=axb"}, 0, kGeometryError},
-    {"GeometryZeroWidth", {"-g", "0x600"}, 0, kGeometryError},
-    {"GeometryNegativeHeight", {"-g", "800x-1"}, 0, kGeometryError},
-    {"CanvasWithoutHeight", {"-c", "512"}, 0, kCanvasError},
-    {"CanvasZero", {"--canvas", "0x0"}, 0, kCanvasError},
+    {"GeometryWithoutHeight", {"-g", "1024"}, 1, kGeometryError},
+    {"GeometryWithoutWidth", {"-g", "x600"}, 1, kGeometryError},
+    {"GeometryNotANumber", {"--geometry=axb"}, 1, kGeometryError},
+    {"GeometryZeroWidth", {"-g", "0x600"}, 1, kGeometryError},
+    {"GeometryNegativeHeight", {"-g", "800x-1"}, 1, kGeometryError},
+    {"CanvasWithoutHeight", {"-c", "512"}, 1, kCanvasError},
+    {"CanvasZero", {"--canvas", "0x0"}, 1, kCanvasError},
     {"GoodGeometryThenBadCanvas",
      {"-g", "800x600", "-c", "bad"},
-     0,
+     1,
      "Geometry: 800x600\n" + kCanvasError},
-    {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 0, kGeometryError},
-    {"InvalidLetter", {"-q"}, 0, "Exception: invalid option -- q\n"},
-    {"InvalidLetterInCluster", {"-fq"}, 0, "Exception: invalid option -- q\n"},
-    {"LetterArgumentMissing", {"-g"}, 0, "Exception: option requires an argument -- g\n"},
+    {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 1, kGeometryError},
+    {"InvalidLetter", {"-q"}, 1, "Exception: invalid option -- q\n"},
+    {"InvalidLetterInCluster", {"-fq"}, 1, "Exception: invalid option -- q\n"},
+    {"LetterArgumentMissing", {"-g"}, 1, "Exception: option requires an argument -- g\n"},
     {"LetterArgumentInsideCluster",
      {"-gf", "1x1"},
-     0,
+     1,
      "Exception: option requires an argument -- g\n"},
-    {"UnknownLongName", {"--geom=1x1"}, 0, "Exception: unrecognized option '--geom=1x1'\n"},
-    {"LongArgumentMissing", {"--canvas"}, 0, "Exception: option '--canvas' requires an argument\n"},
+    {"UnknownLongName", {"--geom=1x1"}, 1, "Exception: unrecognized option '--geom=1x1'\n"},
+    {"LongArgumentMissing", {"--canvas"}, 1, "Exception: option '--canvas' requires an argument\n"},
     {"ThirdArgument", {"host", "4711", "extra"}, 1, "Invalide argument extra\n"},
     {"ThirdArgumentAfterMarker", {"host", "-f", "1", "--", "-x"}, 1, "Invalide argument -x\n"},
     {"ThirdArgumentAfterVersion",
      {"-v", "a", "b", "c", "d"},
      1,
      "Tintwell 0.1.0\nInvalide argument c\n"},
-    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0, "Exception: invalid option -- q\n"},
+    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 1, "Exception: invalid option -- q\n"},
 };
 
 class ClientEarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
@@ -205,6 +205,25 @@ TEST(ClientStartup, FailedVideoModeEndsWithStatusOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Geometry: 2000000000x2\nSDL_SetVideoMode: ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("# use"), std::string::npos);
+}
+
+// A canvas whose surface still fits under a 1000 MB address space but whose
+// two 256 MB coverage buffers do not: the allocation throws std::bad_alloc
+// during start-up, and the client must not end as if it had succeeded. The
+// limit is set by a shell, which valgrind does not trace, so the client runs
+// natively there too.
+TEST(ClientStartup, FailedAllocationEndsWithStatusOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    ProcessResult r =
+        run_process({"/bin/sh", "-c", "ulimit -v 1024000 && exec \"$0\" -c 16000x16000", kClient},
+                    dir.path(), kStartTimeoutMs, kDummyVideo);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, "Geometry: 16000x16000\nException: std::bad_alloc\n") << r.err;
+    EXPECT_EQ(r.status, 1);
 }
 
 // Started with an empty argument vector there is no program name: the client
