@@ -55,17 +55,16 @@ bool fits(long width, long height)
 
 // The name comes from a remote client: open only relative paths without "..",
 // naming a regular file, whose image is not larger than kMaxBrushImageSide a
-// side. Where the header gives the size it is checked before decoding.
+// side. Only the formats whose header gives the size reach a decoder: the
+// others would allocate whatever their file claims, and some of SDL_image's
+// decoders crash or never return on a cut or crafted file (XPM, XCF).
 SDL_Surface* load_checked(const std::string& file)
 {
     if (!is_safe_relative_path(file) || !is_regular_file(file))
         return nullptr;
     long width = 0;
     long height = 0;
-    const ImageHeader header = read_image_size(file, width, height);
-    if (header == ImageHeader::MALFORMED)
-        return nullptr;
-    if (header == ImageHeader::SIZE_KNOWN && !fits(width, height))
+    if (read_image_size(file, width, height) != ImageHeader::SIZE_KNOWN || !fits(width, height))
         return nullptr;
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (surface && !fits(surface->w, surface->h)) {

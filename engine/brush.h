@@ -63,9 +63,9 @@ public:
     int size() const;
 
     // Makes this an image brush. Only a relative path without ".." that names a
-    // regular file of at most kMaxBrushImageSide square is opened: the name
-    // comes from the network. Any failure prints "Couldn't load file <file>"
-    // and leaves the brush as it was.
+    // regular PNG, BMP, GIF, JPEG or TGA file of at most kMaxBrushImageSide
+    // square is opened: the name comes from the network. Any failure prints
+    // "Couldn't load file <file>" and leaves the brush as it was.
     void load(const std::string& file);
 
     // Takes ownership of mask (may be null) and deletes the previous one.
