@@ -18,6 +18,11 @@ ClientPainter& painter_for(int id)
     return *slot;
 }
 
+void reset_painters()
+{
+    client_painters.clear();
+}
+
 ClientPainter::ClientPainter(int id) : id(id), brush(std::make_unique<Brush>()) {}
 
 ClientPainter::~ClientPainter() = default;

@@ -1,7 +1,7 @@
 // The drawing state of one session client as this client sees it through the
 // relayed lines: that client's brush and the stroke it is sending. One painter
 // per sender id lives in `client_painters`, which owns them; painters are made
-// on the first line of their id and never removed while the program runs.
+// on the first line of their id and all removed at every "clear".
 #pragma once
 
 #include "engine/brush.h"
@@ -63,3 +63,8 @@ extern std::map<int, std::unique_ptr<ClientPainter>> client_painters;
 
 // The painter of id, made idle when there is none yet.
 ClientPainter& painter_for(int id);
+
+// Every painter goes, open strokes undrawn: after a "clear" each id starts as
+// a new painter, as it does for a client that joins after the clear and
+// replays only the lines that follow it. No painter reference may be held.
+void reset_painters();

@@ -243,6 +243,7 @@ void NetworkClient::process_line(const std::string& line)
     if (first == "clear") {
         if (canvas)
             canvas->clear();
+        reset_painters();
         return;
     }
     if (first == "client") {
