@@ -54,6 +54,56 @@ TEST(BrushTest, WithoutAMask)
     EXPECT_GT(b.spacing(), 0.0f);
 }
 
+std::vector<uint8_t> mask_values(const Brush& b)
+{
+    const GrayscaleBuffer* m = b.mask();
+    return m ? std::vector<uint8_t>(m->data.get(), m->data.get() + size_t(m->width) * m->height)
+             : std::vector<uint8_t>();
+}
+
+TEST(BrushTest, ADroppedGeneratedMaskIsMadeAgainWithTheSameValues)
+{
+    Brush b;
+    b.shape.kind = 2;
+    b.shape.radius = 7.5f;
+    b.shape.spikes = 5;
+    b.shape.hardness = 0.3f;
+    b.shape.aspect_ratio = 1.7f;
+    b.shape.angle = 33;
+    b.set_mask(b.shape.generate());
+    const std::vector<uint8_t> values = mask_values(b);
+    const int size = b.size();
+    const float spacing = b.spacing();
+    EXPECT_EQ(b.held_bytes(), values.size());
+
+    b.drop_mask();
+    EXPECT_TRUE(b.mask_dropped());
+    EXPECT_EQ(b.mask(), nullptr);
+    EXPECT_EQ(b.held_bytes(), 0u);
+    ASSERT_TRUE(b.restore_mask());
+    EXPECT_FALSE(b.mask_dropped());
+    EXPECT_EQ(mask_values(b), values);
+    EXPECT_EQ(b.size(), size);
+    EXPECT_EQ(b.spacing(), spacing);
+    EXPECT_TRUE(b.restore_mask()) << "a brush that holds its mask keeps it";
+    EXPECT_EQ(mask_values(b), values);
+
+    b.drop_mask();
+    b.set_mask(new GrayscaleBuffer(3, 3, 9));
+    EXPECT_FALSE(b.mask_dropped()) << "a new mask ends the drop";
+}
+
+TEST(BrushTest, ABrushWithoutAMaskHasNothingToDrop)
+{
+    Brush b;
+    b.shape.kind = 3;
+    b.set_mask(b.shape.generate());
+    b.drop_mask();
+    EXPECT_FALSE(b.mask_dropped());
+    EXPECT_FALSE(b.restore_mask());
+    EXPECT_EQ(b.held_bytes(), 0u);
+}
+
 // Brush images are opened relative to the working directory, as the client does.
 class BrushLoadTest : public ::testing::Test {
 protected:
@@ -146,6 +196,48 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
         EXPECT_EQ(b.filename(), "") << name;
         EXPECT_EQ(b.image(), nullptr) << name;
     }
+}
+
+TEST_F(BrushLoadTest, ADroppedImageBrushIsLoadedAgainFromItsFile)
+{
+    write_bmp("sub/ink.bmp", 5, 4, 60);
+    Brush b;
+    ASSERT_EQ(load_output(b, "sub/ink.bmp"), "");
+    const std::vector<uint8_t> values = mask_values(b);
+    ASSERT_NE(b.image(), nullptr);
+    EXPECT_EQ(b.held_bytes(), values.size() + size_t(b.image()->h) * b.image()->pitch);
+
+    b.drop_mask();
+    EXPECT_EQ(b.image(), nullptr);
+    EXPECT_EQ(b.held_bytes(), 0u);
+    EXPECT_EQ(b.filename(), "sub/ink.bmp");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(b.image(), nullptr);
+    EXPECT_EQ(mask_values(b), values);
+
+    // A file gone since: said as a load says it, and the brush stays dropped
+    // until the file is back.
+    b.drop_mask();
+    ASSERT_EQ(std::rename("sub/ink.bmp", "sub/ink.bak"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(b.restore_mask());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ERROR: Couldn't load file sub/ink.bmp\n");
+    EXPECT_TRUE(b.mask_dropped());
+    EXPECT_EQ(b.mask(), nullptr);
+    ASSERT_EQ(std::rename("sub/ink.bak", "sub/ink.bmp"), 0);
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(mask_values(b), values);
+
+    // The image left beside a generated mask is not needed again.
+    b.image_file.clear();
+    b.set_mask(b.shape.generate());
+    const std::vector<uint8_t> generated = mask_values(b);
+    b.drop_mask();
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(b.image(), nullptr);
+    EXPECT_EQ(mask_values(b), generated);
 }
 
 // Image files in every format SDL_image decodes, each cut short or claiming a
