@@ -4,6 +4,7 @@
 // on the first line of their id and all removed at every "clear".
 #pragma once
 
+#include "client/mask_budget.h"
 #include "engine/brush.h"
 #include "engine/color.h"
 #include "engine/stroke.h"
@@ -35,6 +36,8 @@ public:
     void set_brush(const std::string& file);
     // A generated brush again, with a new mask; hostile parameters leave the
     // brush without a mask, and its strokes are skipped until a valid one.
+    // Every mask counts in painter_mask_budget, which may drop it again until
+    // the painter next draws.
     void set_generic_brush(int shape, int spikes, float radius, float hardness, float aspect_ratio,
                            float angle);
 
@@ -56,6 +59,9 @@ private:
     std::unique_ptr<Stroke> stroke;
     std::unique_ptr<Brush> brush;
 };
+
+// The masks of every painter's brush, within kPainterMaskBudgetBytes.
+extern MaskBudget painter_mask_budget;
 
 // Sender id to painter; every int is a possible key (0: this client offline,
 // and any id word that is not a number).

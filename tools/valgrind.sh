@@ -25,7 +25,10 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Two cases cannot run under valgrind itself: it needs an argv[0] to start a
 # program (ArgcZeroIsHarmless), and its own memory exceeds the 64 MB address
 # space limit a case sets to make an allocation fail (FailureEndsTheProcess).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess
+# PainterMemory measures the resident memory of a client that makes 200 masks
+# of 16 MB: under memcheck that takes the better part of an hour, and memcheck's
+# own memory is resident too; the budget's paths run under it in the unit cases.
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:PainterMemory.*
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes
