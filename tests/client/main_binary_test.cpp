@@ -1,9 +1,11 @@
 // The real client binary's command line, start-up lines and ways to end.
+#include "tests/client/paint_reference.h"
 #include "tests/options/client_help_text.h"
 #include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +226,43 @@ TEST(ClientStartup, FailedAllocationEndsWithStatusOne)
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, "Geometry: 16000x16000\nException: std::bad_alloc\n") << r.err;
     EXPECT_EQ(r.status, 1);
+}
+
+// A server that goes away costs no client its picture: the client saves its
+// canvas as F5 would, names the file, and ends with status 1.
+TEST(ClientEnd, LostServerSavesTheCanvasFirst)
+{
+    TempDir server_dir;
+    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
+    const int port = free_loopback_port();
+    ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
+    LineSocket painter;
+    ASSERT_TRUE(painter.connect(port)) << "the server does not listen";
+    ASSERT_TRUE(painter.send_all("client_version 1\nstroke_begin\ndab 0 30 40\ndab 0 150 90\n"
+                                 "stroke_end\nset_tool\n"));
+
+    TempDir dir;
+    mkdir((dir.path() + "/images").c_str(), 0755);
+    write_file(dir.path() + "/images/canvas-1.png", "someone else's");
+    ChildProcess client(client_with({"-c", "200x150", "127.0.0.1", std::to_string(port)}),
+                        dir.path(), kDummyVideo);
+    // The session has been replayed up to its last line.
+    ASSERT_TRUE(client.wait_for_output("# invalid command: client 1 set_tool\n", kStartTimeoutMs))
+        << client.output() << client.error_output();
+    server.signal(SIGKILL);
+    EXPECT_EQ(client.wait(kStartTimeoutMs), 1);
+    EXPECT_EQ(client.output(),
+              "Geometry: 200x150\nConnecting to: 127.0.0.1:" + std::to_string(port) +
+                  "\n# invalid command: client 1 set_tool\n"
+                  "# connection lost, canvas saved as images/canvas-2.png\n");
+
+    ReferencePicture expected(200, 150);
+    Brush brush;
+    expected.paint(make_stroke({{30, 40}, {150, 90}}), brush);
+    const DecodedImage png = decode_png(dir.path() + "/images/canvas-2.png", dir.path());
+    ASSERT_TRUE(png.ok);
+    EXPECT_TRUE(png.rgb == expected.rgb()) << "the saved picture is not the session's";
+    EXPECT_EQ(read_file(dir.path() + "/images/canvas-1.png"), "someone else's");
 }
 
 // Started with an empty argument vector there is no program name: the client

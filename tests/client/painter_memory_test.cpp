@@ -62,13 +62,13 @@ TEST(PainterMemory, TwoHundredPeersWithTheLargestMasksStayWithinTheBudget)
     ASSERT_TRUE(first.connect(port)) << "the server does not listen";
     // A small canvas, so that its buffers are a few kilobytes of what is measured.
     ts::TempDir client_dir;
-    ts::ChildProcess client({TINTWELL_CLIENT_PATH, "-c", "64x64", "127.0.0.1", std::to_string(port)},
-                            client_dir.path());
+    ts::ChildProcess client(
+        {TINTWELL_CLIENT_PATH, "-c", "64x64", "127.0.0.1", std::to_string(port)},
+        client_dir.path());
     ASSERT_TRUE(client.wait_for_output("Connecting to: ", 10000)) << client.error_output();
     // A line of one peer through the server: the client is connected and idle.
     ASSERT_TRUE(first.send_all("client_version 1\nset_tool\n"));
-    ASSERT_TRUE(client.wait_for_output(" set_tool\n", 10000))
-        << client.output();
+    ASSERT_TRUE(client.wait_for_output(" set_tool\n", 10000)) << client.output();
     sleep_ms(200);
     const long long started = status_bytes(client.pid(), "VmRSS");
     ASSERT_GT(started, 0);
@@ -79,7 +79,8 @@ TEST(PainterMemory, TwoHundredPeersWithTheLargestMasksStayWithinTheBudget)
     for (int i = 0; i < kPeers; ++i) {
         ts::LineSocket peer;
         ASSERT_TRUE(peer.connect(port));
-        ASSERT_TRUE(peer.send_all("client_version 1\n" + std::string(kLargestBrush) + "\nset_tool\n"));
+        ASSERT_TRUE(
+            peer.send_all("client_version 1\n" + std::string(kLargestBrush) + "\nset_tool\n"));
         peer.read_until("your_id ", 5000);
         const std::string id = peer.read_until("\n", 5000);
         const std::string echo = "client " + id.substr(0, id.size() - 1) + " set_tool\n";
