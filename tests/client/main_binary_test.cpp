@@ -23,7 +23,8 @@ using namespace test_support;
 namespace {
 
 const std::string kClient = TINTWELL_CLIENT_PATH;
-const int kStartTimeoutMs = 10000;
+// Under valgrind on a busy machine a start of the client can take ten seconds.
+const int kStartTimeoutMs = 30000;
 
 // With this driver SDL_Init fails, so anything that reaches SDL shows as
 // "SDL_Init: " and status 1.
@@ -237,7 +238,7 @@ TEST(ClientEnd, LostServerSavesTheCanvasFirst)
     const int port = free_loopback_port();
     ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
     LineSocket painter;
-    ASSERT_TRUE(painter.connect(port)) << "the server does not listen";
+    ASSERT_TRUE(painter.connect(port, kStartTimeoutMs)) << "the server does not listen";
     ASSERT_TRUE(painter.send_all("client_version 1\nstroke_begin\ndab 0 30 40\ndab 0 150 90\n"
                                  "stroke_end\nset_tool\n"));
 

@@ -24,6 +24,8 @@ namespace {
 
 const std::string kHandshake = "client_version 1\n";
 const std::string kGreeting = "version 0\nyour_id 1\n";
+// Bounds for a forked client, which valgrind on a busy machine makes slow.
+const int kChildMs = 20000;
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -296,7 +298,7 @@ TEST_F(ConnectionTest, ServerClosingSavesTheCanvasAndEndsTheClientWithStatusOne)
         const int port = listener.port();
         const std::string folder = dir.path();
         ForkedClient child([port, folder] { run_client(port, folder); });
-        Peer peer = listener.accept(3000);
+        Peer peer = listener.accept(kChildMs);
         ASSERT_TRUE(peer.ok());
         ASSERT_EQ(peer.read_bytes(kHandshake.size(), 2000), kHandshake);
         ASSERT_TRUE(peer.send_all(
@@ -304,7 +306,7 @@ TEST_F(ConnectionTest, ServerClosingSavesTheCanvasAndEndsTheClientWithStatusOne)
                         "client 1 dab 0 10 12\nclient 1 dab 0 20 18\nclient 1 stroke_end\n"));
         SDL_Delay(100);
         peer.close();
-        EXPECT_EQ(child.wait(5000), 1);
+        EXPECT_EQ(child.wait(kChildMs), 1);
         EXPECT_EQ(child.output(), "hi \n" + c.line);
         if (c.saved.empty())
             continue;
@@ -320,10 +322,10 @@ TEST_F(ConnectionTest, VersionOneAfterTheGreetingEndsTheClientWithStatusOne)
     test_support::TempDir dir;
     const std::string folder = dir.path();
     ForkedClient child([port, folder] { run_client(port, folder); });
-    Peer peer = listener.accept(3000);
+    Peer peer = listener.accept(kChildMs);
     ASSERT_TRUE(peer.ok());
     ASSERT_TRUE(peer.send_all(kGreeting + "version 1\nclient 1 message never\n"));
-    EXPECT_EQ(child.wait(5000), 1);
+    EXPECT_EQ(child.wait(kChildMs), 1);
     EXPECT_EQ(child.output(), "# version mismatch: version 1\n# upgrade your tintwell client\n");
 }
 
@@ -333,11 +335,11 @@ TEST_F(ConnectionTest, SendingAfterTheServerLeftIsReportedAndTheNextPollEndsTheC
     test_support::TempDir dir;
     const std::string folder = dir.path();
     ForkedClient child([port, folder] { run_client(port, folder, 3); });
-    Peer peer = listener.accept(3000);
+    Peer peer = listener.accept(kChildMs);
     ASSERT_TRUE(peer.ok());
     peer.close();
     // Not killed by SIGPIPE (status 141): the send reports, the poll ends.
-    EXPECT_EQ(child.wait(5000), 1);
+    EXPECT_EQ(child.wait(kChildMs), 1);
     EXPECT_NE(child.output().find("SDLNet_TCP_Send: "), std::string::npos) << child.output();
 }
 
@@ -347,7 +349,7 @@ TEST_F(ConnectionTest, RefusedConnectionEndsTheClientWithStatusTwo)
     test_support::TempDir dir;
     const std::string folder = dir.path();
     ForkedClient child([port, folder] { run_client(port, folder); });
-    EXPECT_EQ(child.wait(5000), 2);
+    EXPECT_EQ(child.wait(kChildMs), 2);
     const std::string out = child.output();
     EXPECT_EQ(out.rfind("SDLNet_TCP_Open: ", 0), 0u) << out;
     const std::string tail = " 127.0.0.1:" + std::to_string(port) + "\n";

@@ -258,7 +258,7 @@ TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
     const std::vector<std::string>& args = session.args;
     const std::string& title = session.title;
     ts::LineSocket raw;
-    ASSERT_TRUE(raw.connect(port));
+    ASSERT_TRUE(raw.connect(port, wait_ms));
     ASSERT_TRUE(raw.send_all("client_version 1\n"));
     ASSERT_NE(std::string::npos, raw.read_until("your_id", 5000).find("your_id"));
     Client a(args, title);
@@ -295,7 +295,7 @@ TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
 struct RawPeer {
     bool join(int port)
     {
-        if (!socket.connect(port) || !socket.send_all("client_version 1\n"))
+        if (!socket.connect(port, wait_ms) || !socket.send_all("client_version 1\n"))
             return false;
         const std::string greeting = socket.read_until("\n", 5000);
         const std::string id_line = socket.read_until("\n", 5000);
