@@ -20,7 +20,8 @@ namespace ts = test_support;
 namespace {
 
 const int canvas_side = 2048;
-const int wait_ms = 15000;
+// Bounds only: under valgrind on a busy machine a window can take half a minute.
+const int wait_ms = 45000;
 const std::string offline_title = "Tintwell - offline mode";
 
 void sleep_ms(int ms)
