@@ -1,7 +1,9 @@
 // The drawing state of one session client as this client sees it through the
 // relayed lines: that client's brush and the stroke it is sending. One painter
 // per sender id lives in `client_painters`, which owns them; painters are made
-// on the first line of their id and all removed at every "clear".
+// on the first line of their id and all removed at every "clear". Each
+// painter's mask counts in painter_mask_budget, which may drop it until the
+// painter next ends a stroke.
 #pragma once
 
 #include "client/mask_budget.h"
@@ -36,8 +38,6 @@ public:
     void set_brush(const std::string& file);
     // A generated brush again, with a new mask; hostile parameters leave the
     // brush without a mask, and its strokes are skipped until a valid one.
-    // Every mask counts in painter_mask_budget, which may drop it again until
-    // the painter next draws.
     void set_generic_brush(int shape, int spikes, float radius, float hardness, float aspect_ratio,
                            float angle);
 
