@@ -8,6 +8,10 @@
 
 #include <iostream>
 
+// Defined before the painters, so that it is made before them and outlives
+// them when the process ends.
+MaskBudget painter_mask_budget(kPainterMaskBudgetBytes, kMaxBrushBytes);
+
 std::map<int, std::unique_ptr<ClientPainter>> client_painters;
 
 ClientPainter& painter_for(int id)
@@ -18,9 +22,20 @@ ClientPainter& painter_for(int id)
     return *slot;
 }
 
-ClientPainter::ClientPainter(int id) : id(id), brush(std::make_unique<Brush>()) {}
+void reset_painters()
+{
+    client_painters.clear();
+}
 
-ClientPainter::~ClientPainter() = default;
+ClientPainter::ClientPainter(int id) : id(id), brush(std::make_unique<Brush>())
+{
+    painter_mask_budget.use(*brush);
+}
+
+ClientPainter::~ClientPainter()
+{
+    painter_mask_budget.forget(*brush);
+}
 
 void ClientPainter::set_tool(int tool)
 {
@@ -40,6 +55,7 @@ void ClientPainter::set_opacity(uint8_t opacity)
 void ClientPainter::set_brush(const std::string& file)
 {
     brush->load(file);
+    painter_mask_budget.use(*brush);
 }
 
 void ClientPainter::set_generic_brush(int shape, int spikes, float radius, float hardness,
@@ -54,6 +70,7 @@ void ClientPainter::set_generic_brush(int shape, int spikes, float radius, float
     s.angle = angle;
     brush->image_file.clear();
     brush->set_mask(s.generate());
+    painter_mask_budget.use(*brush);
 }
 
 void ClientPainter::stroke_begin()
@@ -76,6 +93,8 @@ void ClientPainter::stroke_end()
         return;
     }
     std::unique_ptr<Stroke> finished = std::move(stroke);
+    brush->restore_mask();
+    painter_mask_budget.use(*brush);
     if (!brush->mask()) {
         print_error("Stroke skipped: the brush has no mask");
         return;

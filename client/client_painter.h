@@ -1,9 +1,12 @@
 // The drawing state of one session client as this client sees it through the
 // relayed lines: that client's brush and the stroke it is sending. One painter
 // per sender id lives in `client_painters`, which owns them; painters are made
-// on the first line of their id and never removed while the program runs.
+// on the first line of their id and all removed at every "clear". Each
+// painter's mask counts in painter_mask_budget, which may drop it until the
+// painter next ends a stroke.
 #pragma once
 
+#include "client/mask_budget.h"
 #include "engine/brush.h"
 #include "engine/color.h"
 #include "engine/stroke.h"
@@ -57,9 +60,17 @@ private:
     std::unique_ptr<Brush> brush;
 };
 
+// The masks of every painter's brush, within kPainterMaskBudgetBytes.
+extern MaskBudget painter_mask_budget;
+
 // Sender id to painter; every int is a possible key (0: this client offline,
 // and any id word that is not a number).
 extern std::map<int, std::unique_ptr<ClientPainter>> client_painters;
 
 // The painter of id, made idle when there is none yet.
 ClientPainter& painter_for(int id);
+
+// Every painter goes, open strokes undrawn: after a "clear" each id starts as
+// a new painter, as it does for a client that joins after the clear and
+// replays only the lines that follow it. No painter reference may be held.
+void reset_painters();

@@ -1,7 +1,5 @@
 #include "client/events.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +10,7 @@
 #include "client/controller.h"
 #include "client/globals.h"
 #include "client/network_client.h"
+#include "client/png_name.h"
 #include "engine/brush.h"
 #include "engine/display.h"
 #include "widget/widget_manager.h"
@@ -34,17 +33,6 @@ uint8_t step_down(uint8_t value, int step)
 {
     const int lowered = value - step;
     return static_cast<uint8_t>(lowered > 0 ? lowered : 0);
-}
-
-// The first "images/canvas-<n>.png" that does not exist, searched from 1 on
-// every call. The directory is not created.
-std::string first_free_png_name()
-{
-    for (int n = 1;; ++n) {
-        const std::string name = "images/canvas-" + std::to_string(n) + ".png";
-        if (access(name.c_str(), F_OK) != 0)
-            return name;
-    }
 }
 
 void handle_key(SDLKey key)

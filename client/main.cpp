@@ -206,7 +206,9 @@ int main(int argc, char** argv)
         create_widgets(settings);
         main_loop();
     } catch (const std::exception& e) {
+        // An option error or a failed allocation: the client did not run, and a
+        // script that started it must be able to tell.
         std::cout << "Exception: " << e.what() << std::endl;
-        return 0;
+        return 1;
     }
 }

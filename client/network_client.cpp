@@ -4,6 +4,7 @@
 #include "client/client_painter.h"
 #include "client/controller.h"
 #include "client/globals.h"
+#include "client/png_name.h"
 #include "client/protocol_words.h"
 #include "engine/console.h"
 
@@ -29,6 +30,17 @@ NetworkClient::ExitHook exit_hook = exit_process;
 void end_client(int status)
 {
     exit_hook(status);
+}
+
+// The session may not come back, and no one else holds this client's
+// picture as it is: keep it, as F5 would. A save that fails says so itself.
+void save_canvas_of_lost_session()
+{
+    if (!canvas)
+        return;
+    const std::string file = first_free_png_name();
+    if (canvas->save_png(file))
+        std::cout << "# connection lost, canvas saved as " << file << std::endl;
 }
 
 void report_invalid(const std::string& line)
@@ -171,6 +183,7 @@ void NetworkClient::poll()
     const int count = SDLNet_TCP_Recv(socket, bytes, kReceiveChunkBytes);
     if (count <= 0) {
         close_connection();
+        save_canvas_of_lost_session();
         end_client(1);
         return;
     }
@@ -243,6 +256,7 @@ void NetworkClient::process_line(const std::string& line)
     if (first == "clear") {
         if (canvas)
             canvas->clear();
+        reset_painters();
         return;
     }
     if (first == "client") {

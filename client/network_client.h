@@ -32,7 +32,9 @@ public:
     // its line and ends the client (status 1 for name resolution, 2 otherwise).
     void connect(const char* host, Uint16 port);
     // One read of at most kReceiveChunkBytes without waiting, carried out line
-    // by line; nothing offline. A closed connection ends the client (status 1).
+    // by line; nothing offline. A closed or failed connection saves the canvas
+    // under the name F5 would take, prints "# connection lost, canvas saved as
+    // <file>" (or the save's error line) and ends the client (status 1).
     void poll();
     // Text of complete lines: online sent in one piece, offline handed to
     // process_line before this returns ("clear" as it is, the rest as client 0).

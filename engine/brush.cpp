@@ -14,7 +14,7 @@ GrayscaleBuffer* BrushShape::generate() const
 
 Brush::Brush()
     : tool(1), image_file(), shape(), image_surface(nullptr), mask_buffer(nullptr), color(0, 0, 0),
-      opacity(128), spacing_factor(1.0f)
+      opacity(128), spacing_factor(1.0f), dropped(false)
 {
     mask_buffer = shape.generate();
 }
@@ -40,10 +40,46 @@ int Brush::size() const
 
 void Brush::set_mask(GrayscaleBuffer* mask)
 {
+    dropped = false;
     if (mask == mask_buffer)
         return;
     delete mask_buffer;
     mask_buffer = mask;
+}
+
+void Brush::drop_mask()
+{
+    if (!mask_buffer && !image_surface)
+        return;
+    // A generated mask is a pure function of shape; an image brush's file is
+    // read again. An image kept beside a generated mask is not needed again.
+    dropped = mask_buffer != nullptr;
+    delete mask_buffer;
+    mask_buffer = nullptr;
+    if (image_surface)
+        SDL_FreeSurface(image_surface);
+    image_surface = nullptr;
+}
+
+bool Brush::restore_mask()
+{
+    if (dropped) {
+        if (image_file.empty())
+            set_mask(shape.generate());
+        else
+            load(image_file);
+    }
+    return mask_buffer != nullptr;
+}
+
+std::size_t Brush::held_bytes() const
+{
+    std::size_t bytes = 0;
+    if (mask_buffer)
+        bytes += static_cast<std::size_t>(mask_buffer->width) * mask_buffer->height;
+    if (image_surface)
+        bytes += static_cast<std::size_t>(image_surface->h) * image_surface->pitch;
+    return bytes;
 }
 
 namespace {
@@ -55,17 +91,16 @@ bool fits(long width, long height)
 
 // The name comes from a remote client: open only relative paths without "..",
 // naming a regular file, whose image is not larger than kMaxBrushImageSide a
-// side. Where the header gives the size it is checked before decoding.
+// side. Only the formats whose header gives the size reach a decoder: the
+// others would allocate whatever their file claims, and some of SDL_image's
+// decoders crash or never return on a cut or crafted file (XPM, XCF).
 SDL_Surface* load_checked(const std::string& file)
 {
     if (!is_safe_relative_path(file) || !is_regular_file(file))
         return nullptr;
     long width = 0;
     long height = 0;
-    const ImageHeader header = read_image_size(file, width, height);
-    if (header == ImageHeader::MALFORMED)
-        return nullptr;
-    if (header == ImageHeader::SIZE_KNOWN && !fits(width, height))
+    if (read_image_size(file, width, height) != ImageHeader::SIZE_KNOWN || !fits(width, height))
         return nullptr;
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (surface && !fits(surface->w, surface->h)) {

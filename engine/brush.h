@@ -2,7 +2,8 @@
 // was made from. The brush owns its mask and its image: whoever replaces
 // mask_buffer or image_surface deletes / frees the old one (set_mask does that).
 // mask_buffer may be null (hostile shape parameters from a remote client); such
-// a brush stamps nothing.
+// a brush stamps nothing. A brush may also drop its mask and image to save
+// memory and make them again from what they were made of before it stamps.
 #pragma once
 
 #include "engine/color.h"
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,12 @@ constexpr double kMaxBrushMaskWork = 2.8e8;
 // Largest brush image accepted by Brush::load, either side.
 constexpr int kMaxBrushImageSide = 4096;
 
+// The most memory one brush holds: its largest image as decoded, up to four
+// bytes a pixel, with its mask of one byte a pixel. Larger than the largest
+// generated mask (kMaxBrushMaskSide squared bytes).
+constexpr std::size_t kMaxBrushBytes =
+    static_cast<std::size_t>(kMaxBrushImageSide) * kMaxBrushImageSide * (4 + 1);
+
 // A new mask owned by the caller, or null: for a shape other than 0..2, for
 // parameters that are not finite, and for parameters beyond the limits above.
 GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float hardness,
@@ -63,13 +71,27 @@ public:
     int size() const;
 
     // Makes this an image brush. Only a relative path without ".." that names a
-    // regular file of at most kMaxBrushImageSide square is opened: the name
-    // comes from the network. Any failure prints "Couldn't load file <file>"
-    // and leaves the brush as it was.
+    // regular PNG, BMP, GIF, JPEG or TGA file of at most kMaxBrushImageSide
+    // square is opened: the name comes from the network. Any failure prints
+    // "Couldn't load file <file>" and leaves the brush as it was.
     void load(const std::string& file);
 
     // Takes ownership of mask (may be null) and deletes the previous one.
     void set_mask(GrayscaleBuffer* mask);
+
+    // Frees the mask and the image but keeps what they were made from; until
+    // restore_mask, mask() is null and size() and spacing() mean nothing.
+    // Nothing is remembered for a brush that holds neither.
+    void drop_mask();
+    // Whether drop_mask left the mask to be made again; a new mask ends it.
+    bool mask_dropped() const { return dropped; }
+    // After drop_mask the same mask again: generated from shape, or for an
+    // image brush loaded from image_file as load does (whose line is printed,
+    // and the mask stays dropped, if the file no longer loads). False when the
+    // brush has no mask afterwards.
+    bool restore_mask();
+    // Bytes of the mask and the image pixels held now.
+    std::size_t held_bytes() const;
 
     int tool;  // 0 airbrush, 1 paintbrush, others stamp nothing
     std::string image_file;
@@ -79,4 +101,7 @@ public:
     Color color;
     uint8_t opacity;
     float spacing_factor;
+
+private:
+    bool dropped;
 };

@@ -124,6 +124,33 @@ ImageHeader gif_size(std::FILE* f, const unsigned char* h, size_t n, long& width
     }
 }
 
+// SDL_image's PNG reader does not notice the end of the file: libpng then
+// decodes buffer bytes that were never read. So every chunk must lie wholly
+// in the file, up to IEND. Each step passes at least one 12-byte chunk.
+bool png_chunks_complete(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    const long long size = std::ftell(f);
+    const unsigned long kMaxChunkLength = 0x7fffffffu;  // the format's own limit
+    long long at = 8;
+    while (at + 12 <= size) {
+        unsigned char chunk[8];
+        if (std::fseek(f, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(chunk, 1, sizeof chunk, f) != sizeof chunk)
+            return false;
+        const unsigned long length = be32(chunk);
+        if (length > kMaxChunkLength)
+            return false;
+        at += 12 + static_cast<long long>(length);
+        if (at > size)
+            return false;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool is_safe_relative_path(const std::string& path)
@@ -171,7 +198,7 @@ ImageHeader read_image_size(const std::string& path, long& width, long& height)
             return ImageHeader::MALFORMED;
         width = static_cast<long>(be32(h + 16));
         height = static_cast<long>(be32(h + 20));
-        return ImageHeader::SIZE_KNOWN;
+        return png_chunks_complete(f.get()) ? ImageHeader::SIZE_KNOWN : ImageHeader::MALFORMED;
     }
     if (n >= 2 && h[0] == 'B' && h[1] == 'M') {
         if (n < 26)

@@ -13,11 +13,13 @@ bool is_regular_file(const std::string& path);
 
 enum class ImageHeader {
     SIZE_KNOWN,  // width and height read from the header
-    UNKNOWN,     // a format whose size is only known after decoding
+    UNKNOWN,     // any other format, or none: its size is only known after decoding
     MALFORMED,   // a format recognised, but its header is cut short or invalid
 };
 
 // Reads the size that SDL_image will decode, for the formats whose size is in a
 // fixed header: PNG, BMP, GIF (screen and first frame), JPEG (first SOF) and,
-// by file extension as SDL_image decides it, TGA.
+// by file extension as SDL_image decides it, TGA. These are the only formats
+// brush images may have. A PNG whose chunks do not all lie in the file, up to
+// IEND, is MALFORMED.
 ImageHeader read_image_size(const std::string& path, long& width, long& height);

@@ -80,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (stroke && stroke->size() > kMaxStrokePoints)
             std::abort();
     }
+    if (painter_mask_budget.held() > kPainterMaskBudgetBytes)
+        std::abort();
     return 0;
 }

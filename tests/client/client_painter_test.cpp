@@ -3,12 +3,17 @@
 #include "client/canvas.h"
 #include "client/client_painter.h"
 #include "client/globals.h"
+#include "client/network_client.h"
 #include "tests/client/paint_reference.h"
+#include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -202,6 +207,73 @@ TEST_F(PainterTest, AStrokeKeepsAtMostTheLimitOfPoints)
     p.stroke_begin();
     p.dab(0, 1, 1);
     EXPECT_EQ(p.get_stroke()->size(), 1u);
+}
+
+// A session whose painters take turns with brushes of different masks, one
+// of them an image, under a budget that holds two of the masks: each turn
+// drops the mask of the painter who drew longest ago and makes the mask of
+// the one drawing now again. The picture must be the one drawn with every
+// mask kept.
+TEST_F(PainterTest, MasksForcedOutAndBackInDrawTheSamePixels)
+{
+    test_support::TempDir dir;
+    char here[PATH_MAX];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    SDL_Surface* image = SDL_CreateRGBSurface(0, 9, 7, 24, 0xff, 0xff00, 0xff0000, 0);
+    SDL_FillRect(image, nullptr, SDL_MapRGB(image->format, 90, 90, 90));
+    ASSERT_EQ(SDL_SaveBMP(image, "dot.bmp"), 0);
+    SDL_FreeSurface(image);
+
+    const std::vector<std::string> brushes = {
+        "client 1 set_generic_brush 0 12 2 0.5 1 0 ",    // 25 x 25
+        "client 2 set_generic_brush 1 9 2 0.9 1.5 30 ",  // a turned square
+        "client 3 set_generic_brush 2 11 5 0.2 2 10 ",   // five spikes
+        "client 4 set_brush dot.bmp",                    // 9 x 7
+        "client 1 set_color 200 0 0",
+        "client 2 set_tool 0",
+        "client 3 set_opacity 250",
+    };
+    std::vector<std::string> strokes;
+    for (int turn = 0; turn < 12; ++turn) {
+        const std::string id = std::to_string(1 + turn % 4);
+        const std::string x = std::to_string(8 + turn * 9);
+        strokes.push_back("client " + id + " stroke_begin");
+        strokes.push_back("client " + id + " dab 0 " + x + " 10");
+        strokes.push_back("client " + id + " dab 0 " + x + " 80");
+        strokes.push_back("client " + id + " stroke_end");
+    }
+    NetworkClient reader;
+    int dropped_before_drawing = 0;
+    auto draw = [&] {
+        canvas->clear();
+        client_painters.clear();
+        testing::internal::CaptureStdout();
+        for (const std::string& line : brushes)
+            reader.process_line(line);
+        for (const std::string& line : strokes) {
+            const ClientPainter& p = painter_for(std::atoi(line.c_str() + 7));
+            dropped_before_drawing +=
+                line.find("stroke_end") != std::string::npos && p.get_brush().mask_dropped();
+            reader.process_line(line);
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "");
+        return packed_rgb(canvas->surface);
+    };
+    const std::string kept = draw();
+    EXPECT_EQ(dropped_before_drawing, 0);
+    const std::size_t two_masks = 2 * 27 * 27;
+    painter_mask_budget.set_limits(two_masks, 0);
+    const std::string remade = draw();
+    EXPECT_LE(painter_mask_budget.held(), two_masks);
+    EXPECT_GE(dropped_before_drawing, 8) << "the masks did not go out and come back";
+    painter_mask_budget.set_limits(kPainterMaskBudgetBytes, kMaxBrushBytes);
+    client_painters.clear();
+    EXPECT_EQ(chdir(here), 0);
+
+    EXPECT_NE(kept, white());
+    EXPECT_TRUE(kept == remade) << "the pixels changed";
 }
 
 }  // namespace

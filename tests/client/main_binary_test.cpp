@@ -1,10 +1,12 @@
 // The real client binary's command line, start-up lines and ways to end.
 #include "tests/client/client_help_text.h"
+#include "tests/client/paint_reference.h"
 #include "tests/support/process.h"
 #include "tintwell_version.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,8 @@ using namespace test_support;
 namespace {
 
 const std::string kClient = TINTWELL_CLIENT_PATH;
-const int kStartTimeoutMs = 10000;
+// Under valgrind on a busy machine a start of the client can take ten seconds.
+const int kStartTimeoutMs = 30000;
 
 // With this driver SDL_Init fails, so anything that reaches SDL shows as
 // "SDL_Init: " and status 1.
@@ -91,34 +94,34 @@ void PrintTo(const EarlyEndCase& c, std::ostream* os)
 }
 
 const EarlyEndCase kEarlyEnds[] = {
-    {"GeometryWithoutHeight", {"-g", "1024"}, 0, kGeometryError},
-    {"GeometryWithoutWidth", {"-g", "x600"}, 0, kGeometryError},
-    {"GeometryNotANumber", {"--geometry=axb"}, 0, kGeometryError},
-    {"GeometryZeroWidth", {"-g", "0x600"}, 0, kGeometryError},
-    {"GeometryNegativeHeight", {"-g", "800x-1"}, 0, kGeometryError},
-    {"CanvasWithoutHeight", {"-c", "512"}, 0, kCanvasError},
-    {"CanvasZero", {"--canvas", "0x0"}, 0, kCanvasError},
+    {"GeometryWithoutHeight", {"-g", "1024"}, 1, kGeometryError},
+    {"GeometryWithoutWidth", {"-g", "x600"}, 1, kGeometryError},
+    {"GeometryNotANumber", {"--geometry=axb"}, 1, kGeometryError},
+    {"GeometryZeroWidth", {"-g", "0x600"}, 1, kGeometryError},
+    {"GeometryNegativeHeight", {"-g", "800x-1"}, 1, kGeometryError},
+    {"CanvasWithoutHeight", {"-c", "512"}, 1, kCanvasError},
+    {"CanvasZero", {"--canvas", "0x0"}, 1, kCanvasError},
     {"GoodGeometryThenBadCanvas",
      {"-g", "800x600", "-c", "bad"},
-     0,
+     1,
      "Geometry: 800x600\n" + kCanvasError},
-    {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 0, kGeometryError},
-    {"InvalidLetter", {"-q"}, 0, "Exception: invalid option -- q\n"},
-    {"InvalidLetterInCluster", {"-fq"}, 0, "Exception: invalid option -- q\n"},
-    {"LetterArgumentMissing", {"-g"}, 0, "Exception: option requires an argument -- g\n"},
+    {"BadGeometryBeforeHelp", {"-g", "bad", "-h"}, 1, kGeometryError},
+    {"InvalidLetter", {"-q"}, 1, "Exception: invalid option -- q\n"},
+    {"InvalidLetterInCluster", {"-fq"}, 1, "Exception: invalid option -- q\n"},
+    {"LetterArgumentMissing", {"-g"}, 1, "Exception: option requires an argument -- g\n"},
     {"LetterArgumentInsideCluster",
      {"-gf", "1x1"},
-     0,
+     1,
      "Exception: option requires an argument -- g\n"},
-    {"UnknownLongName", {"--geom=1x1"}, 0, "Exception: unrecognized option '--geom=1x1'\n"},
-    {"LongArgumentMissing", {"--canvas"}, 0, "Exception: option '--canvas' requires an argument\n"},
+    {"UnknownLongName", {"--geom=1x1"}, 1, "Exception: unrecognized option '--geom=1x1'\n"},
+    {"LongArgumentMissing", {"--canvas"}, 1, "Exception: option '--canvas' requires an argument\n"},
     {"ThirdArgument", {"host", "4711", "extra"}, 1, "Invalide argument extra\n"},
     {"ThirdArgumentAfterMarker", {"host", "-f", "1", "--", "-x"}, 1, "Invalide argument -x\n"},
     {"ThirdArgumentAfterVersion",
      {"-v", "a", "b", "c", "d"},
      1,
      "Tintwell " TINTWELL_VERSION "\nInvalide argument c\n"},
-    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 0, "Exception: invalid option -- q\n"},
+    {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 1, "Exception: invalid option -- q\n"},
 };
 
 class ClientEarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
@@ -246,6 +249,62 @@ TEST(ClientStartup, DisplayTooSmallForThePanelIsRefused)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, std::string("Geometry: ") + c.geometry + "\n" + c.line);
     }
+}
+
+// A canvas whose surface still fits under a 1000 MB address space but whose
+// two 256 MB coverage buffers do not: the allocation throws std::bad_alloc
+// during start-up, and the client must not end as if it had succeeded. The
+// limit is set by a shell, which valgrind does not trace, so the client runs
+// natively there too.
+TEST(ClientStartup, FailedAllocationEndsWithStatusOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    ProcessResult r =
+        run_process({"/bin/sh", "-c", "ulimit -v 1024000 && exec \"$0\" -c 16000x16000", kClient},
+                    dir.path(), kStartTimeoutMs, kDummyVideo);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, "Geometry: 16000x16000\nException: std::bad_alloc\n") << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+// A server that goes away costs no client its picture: the client saves its
+// canvas as F5 would, names the file, and ends with status 1.
+TEST(ClientEnd, LostServerSavesTheCanvasFirst)
+{
+    TempDir server_dir;
+    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
+    const int port = free_loopback_port();
+    ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
+    LineSocket painter;
+    ASSERT_TRUE(painter.connect(port, kStartTimeoutMs)) << "the server does not listen";
+    ASSERT_TRUE(painter.send_all("client_version 1\nstroke_begin\ndab 0 30 40\ndab 0 150 90\n"
+                                 "stroke_end\nset_tool\n"));
+
+    TempDir dir;
+    mkdir((dir.path() + "/images").c_str(), 0755);
+    write_file(dir.path() + "/images/canvas-1.png", "someone else's");
+    ChildProcess client(client_with({"-c", "200x150", "127.0.0.1", std::to_string(port)}),
+                        dir.path(), kDummyVideo);
+    // The session has been replayed up to its last line.
+    ASSERT_TRUE(client.wait_for_output("# invalid command: client 1 set_tool\n", kStartTimeoutMs))
+        << client.output() << client.error_output();
+    server.signal(SIGKILL);
+    EXPECT_EQ(client.wait(kStartTimeoutMs), 1);
+    EXPECT_EQ(client.output(),
+              "Geometry: 200x150\nConnecting to: 127.0.0.1:" + std::to_string(port) +
+                  "\n# invalid command: client 1 set_tool\n"
+                  "# connection lost, canvas saved as images/canvas-2.png\n");
+
+    ReferencePicture expected(200, 150);
+    Brush brush;
+    expected.paint(make_stroke({{30, 40}, {150, 90}}), brush);
+    const DecodedImage png = decode_png(dir.path() + "/images/canvas-2.png", dir.path());
+    ASSERT_TRUE(png.ok);
+    EXPECT_TRUE(png.rgb == expected.rgb()) << "the saved picture is not the session's";
+    EXPECT_EQ(read_file(dir.path() + "/images/canvas-1.png"), "someone else's");
 }
 
 // Started with an empty argument vector there is no program name: the client

@@ -358,6 +358,57 @@ TEST_F(NetworkClientTest, ClearWithOrWithoutMoreWordsWhitensTheCanvas)
     }
 }
 
+// A client that joins after a "clear" replays only the lines after it; one
+// that was there has read the lines before it too. Both must end with the
+// same picture, the same console lines and idle painters with default brushes.
+TEST_F(NetworkClientTest, AfterAClearEveryCanvasIsTheLateJoinersCanvas)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a clear inside another client's stroke block",
+         {"client 1 set_generic_brush 0 6 2 0.5 1 0 ", "client 1 set_tool 0",
+          "client 1 set_opacity 255", "client 1 set_color 0 0 0", "client 1 stroke_begin",
+          "client 1 dab 0 10 10", "client 1 dab 0 20 15"},
+         {"client 1 dab 0 30 20", "client 1 dab 0 40 25", "client 1 stroke_end"}},
+        {"settings before the clear, a stroke after it",
+         {"client 2 set_generic_brush 1 15 2 1 1 0 ", "client 2 set_tool 0",
+          "client 2 set_opacity 255", "client 2 set_color 250 0 0"},
+         {"client 2 stroke_begin", "client 2 dab 0 32 24", "client 2 stroke_end"}},
+        {"two painters, one mid-stroke, one with settings",
+         {"client 3 stroke_begin", "client 3 dab 0 5 5", "client 4 set_color 0 0 250",
+          "client 4 set_tool 0"},
+         {"client 4 stroke_begin", "client 4 dab 0 50 40", "client 4 stroke_end",
+          "client 3 dab 0 60 5", "client 3 stroke_end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->clear();
+        client_painters.clear();
+        read_lines(c.before);
+        read_lines({"clear"});
+        const std::string present_out = read_lines(c.after);
+        const std::string present = packed_rgb(canvas->surface);
+        for (const auto& entry : client_painters) {
+            EXPECT_EQ(entry.second->get_stroke(), nullptr) << entry.first;
+            const Brush& b = entry.second->get_brush();
+            EXPECT_EQ(b.tool, 1) << entry.first;
+            EXPECT_EQ(b.color, Color(0, 0, 0)) << entry.first;
+            EXPECT_EQ(b.opacity, 128) << entry.first;
+            EXPECT_EQ(b.size(), 21) << entry.first;
+        }
+
+        canvas->clear();
+        client_painters.clear();
+        const std::string late_out = read_lines(c.after);
+        EXPECT_EQ(present_out, late_out);
+        EXPECT_TRUE(present == packed_rgb(canvas->surface)) << "the canvases differ";
+    }
+}
+
 TEST_F(NetworkClientTest, PointsTakeTheReceiversClock)
 {
     const Uint32 before = SDL_GetTicks();

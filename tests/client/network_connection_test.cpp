@@ -14,6 +14,8 @@
 
 #include <SDL.h>
 #include <SDL_net.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ namespace {
 
 const std::string kHandshake = "client_version 1\n";
 const std::string kGreeting = "version 0\nyour_id 1\n";
+// Bounds for a forked client, which valgrind on a busy machine makes slow.
+const int kChildMs = 20000;
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -235,13 +239,17 @@ TEST_F(ConnectionTest, OverlongAndHostileLinesOverTheWireLeaveTheClientDrawing)
     EXPECT_LT(rgb[0], 255);
 }
 
-// The body of a client process: connect, then the main loop's poll for at
-// most five seconds; returning means the client did not end itself.
-void run_client(int port, int sends = 0)
+// The body of a client process working in folder: connect, then the main
+// loop's poll for at most five seconds; returning means the client did not
+// end itself.
+void run_client(int port, const std::string& folder, int sends = 0)
 {
+    if (chdir(folder.c_str()) != 0)
+        return;
     SDL_Init(SDL_INIT_TIMER);
     SDLNet_Init();
     canvas = new Canvas(32, 32);
+    canvas->clear();
     network_client = new NetworkClient();
     network_client->connect("127.0.0.1", static_cast<Uint16>(port));
     for (int i = 0; i < sends; ++i) {
@@ -254,48 +262,94 @@ void run_client(int port, int sends = 0)
     }
 }
 
-TEST_F(ConnectionTest, ServerClosingEndsTheClientWithStatusOneAndNoMessage)
+// The session may be gone for good: before it ends, the client keeps its
+// picture where F5 would, or says why it could not.
+TEST_F(ConnectionTest, ServerClosingSavesTheCanvasAndEndsTheClientWithStatusOne)
 {
-    const int port = listener.port();
-    ForkedClient child([port] { run_client(port); });
-    Peer peer = listener.accept(3000);
-    ASSERT_TRUE(peer.ok());
-    ASSERT_EQ(peer.read_bytes(kHandshake.size(), 2000), kHandshake);
-    ASSERT_TRUE(peer.send_all(kGreeting + "client 1 message hi\n"));
-    SDL_Delay(100);
-    peer.close();
-    EXPECT_EQ(child.wait(5000), 1);
-    EXPECT_EQ(child.output(), "hi \n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;  // in the client's folder beforehand
+        std::string saved;                 // empty: nothing can be written
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an empty images folder",
+         {"images"},
+         "images/canvas-1.png",
+         "# connection lost, canvas saved as images/canvas-1.png\n"},
+        {"the first free number, as F5 takes it",
+         {"images", "images/canvas-1.png", "images/canvas-3.png"},
+         "images/canvas-2.png",
+         "# connection lost, canvas saved as images/canvas-2.png\n"},
+        {"no images folder", {}, "", "Error: Couldn't write images/canvas-1.png\n"},
+    };
+    ReferencePicture expected(32, 32);
+    Brush brush;
+    expected.paint(make_stroke({{10, 12}, {20, 18}}), brush);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        for (const std::string& name : c.present) {
+            if (name.find('.') == std::string::npos)
+                mkdir((dir.path() + "/" + name).c_str(), 0755);
+            else
+                test_support::write_file(dir.path() + "/" + name, "taken");
+        }
+        const int port = listener.port();
+        const std::string folder = dir.path();
+        ForkedClient child([port, folder] { run_client(port, folder); });
+        Peer peer = listener.accept(kChildMs);
+        ASSERT_TRUE(peer.ok());
+        ASSERT_EQ(peer.read_bytes(kHandshake.size(), 2000), kHandshake);
+        ASSERT_TRUE(peer.send_all(
+            kGreeting + "client 1 message hi\nclient 1 stroke_begin\n"
+                        "client 1 dab 0 10 12\nclient 1 dab 0 20 18\nclient 1 stroke_end\n"));
+        SDL_Delay(100);
+        peer.close();
+        EXPECT_EQ(child.wait(kChildMs), 1);
+        EXPECT_EQ(child.output(), "hi \n" + c.line);
+        if (c.saved.empty())
+            continue;
+        const DecodedImage png = decode_png(dir.path() + "/" + c.saved, dir.path());
+        ASSERT_TRUE(png.ok);
+        EXPECT_TRUE(png.rgb == expected.rgb()) << "the saved picture is not the canvas";
+    }
 }
 
 TEST_F(ConnectionTest, VersionOneAfterTheGreetingEndsTheClientWithStatusOne)
 {
     const int port = listener.port();
-    ForkedClient child([port] { run_client(port); });
-    Peer peer = listener.accept(3000);
+    test_support::TempDir dir;
+    const std::string folder = dir.path();
+    ForkedClient child([port, folder] { run_client(port, folder); });
+    Peer peer = listener.accept(kChildMs);
     ASSERT_TRUE(peer.ok());
     ASSERT_TRUE(peer.send_all(kGreeting + "version 1\nclient 1 message never\n"));
-    EXPECT_EQ(child.wait(5000), 1);
+    EXPECT_EQ(child.wait(kChildMs), 1);
     EXPECT_EQ(child.output(), "# version mismatch: version 1\n# upgrade your tintwell client\n");
 }
 
 TEST_F(ConnectionTest, SendingAfterTheServerLeftIsReportedAndTheNextPollEndsTheClient)
 {
     const int port = listener.port();
-    ForkedClient child([port] { run_client(port, 3); });
-    Peer peer = listener.accept(3000);
+    test_support::TempDir dir;
+    const std::string folder = dir.path();
+    ForkedClient child([port, folder] { run_client(port, folder, 3); });
+    Peer peer = listener.accept(kChildMs);
     ASSERT_TRUE(peer.ok());
     peer.close();
     // Not killed by SIGPIPE (status 141): the send reports, the poll ends.
-    EXPECT_EQ(child.wait(5000), 1);
+    EXPECT_EQ(child.wait(kChildMs), 1);
     EXPECT_NE(child.output().find("SDLNet_TCP_Send: "), std::string::npos) << child.output();
 }
 
 TEST_F(ConnectionTest, RefusedConnectionEndsTheClientWithStatusTwo)
 {
     const int port = test_support::free_loopback_port();
-    ForkedClient child([port] { run_client(port); });
-    EXPECT_EQ(child.wait(5000), 2);
+    test_support::TempDir dir;
+    const std::string folder = dir.path();
+    ForkedClient child([port, folder] { run_client(port, folder); });
+    EXPECT_EQ(child.wait(kChildMs), 2);
     const std::string out = child.output();
     EXPECT_EQ(out.rfind("SDLNet_TCP_Open: ", 0), 0u) << out;
     const std::string tail = " 127.0.0.1:" + std::to_string(port) + "\n";

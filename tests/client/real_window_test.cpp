@@ -20,7 +20,8 @@ namespace ts = test_support;
 namespace {
 
 const int canvas_side = 2048;
-const int wait_ms = 15000;
+// Bounds only: under valgrind on a busy machine a window can take half a minute.
+const int wait_ms = 45000;
 const std::string offline_title = "Tintwell - offline mode";
 
 void sleep_ms(int ms)
@@ -132,6 +133,22 @@ bool save_until(Client& a, Client& b, Picture& pa, std::string& bytes_a, std::st
     return false;
 }
 
+// A late joiner replays the history first: save until its PNG file holds
+// these bytes, a bounded number of times.
+bool saves_the_same(Client& late, const std::string& bytes)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Picture picture;
+        std::string saved;
+        if (!late.save(picture, &saved))
+            return false;
+        if (saved == bytes)
+            return true;
+        sleep_ms(500);
+    }
+    return false;
+}
+
 std::vector<std::pair<int, int>> line(int x0, int y0, int x1, int y1, int steps)
 {
     std::vector<std::pair<int, int>> points;
@@ -218,19 +235,33 @@ std::string session_blocks()
     return text;
 }
 
-TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
-{
-    ts::TempDir server_dir;
-    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
-    const int port = ts::free_loopback_port();
-    ts::ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
-    ts::LineSocket raw;
-    ASSERT_TRUE(raw.connect(port));
-    ASSERT_TRUE(raw.send_all("client_version 1\n"));
-    ASSERT_NE(std::string::npos, raw.read_until("your_id", 5000).find("your_id"));
+// A real server in a folder of its own, and the arguments and caption of a
+// client connected to it.
+struct Session {
+    Session() : port(ts::free_loopback_port())
+    {
+        mkdir((dir.path() + "/sessions").c_str(), 0755);
+        server.reset(
+            new ts::ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port)}, dir.path()));
+    }
 
+    ts::TempDir dir;
+    const int port;
+    std::unique_ptr<ts::ChildProcess> server;
     const std::vector<std::string> args = {"127.0.0.1", std::to_string(port)};
     const std::string title = "Tintwell - online: 127.0.0.1:" + std::to_string(port);
+};
+
+TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
+{
+    Session session;
+    const int port = session.port;
+    const std::vector<std::string>& args = session.args;
+    const std::string& title = session.title;
+    ts::LineSocket raw;
+    ASSERT_TRUE(raw.connect(port, wait_ms));
+    ASSERT_TRUE(raw.send_all("client_version 1\n"));
+    ASSERT_NE(std::string::npos, raw.read_until("your_id", 5000).find("your_id"));
     Client a(args, title);
     Client b(args, title);
     ASSERT_TRUE(a.ready()) << a.process->output();
@@ -255,16 +286,91 @@ TEST(RealWindowTest, TwoClientsAndALateJoinerShowTheSamePicture)
     // A client joining now replays the history.
     Client late(args, title);
     ASSERT_TRUE(late.ready()) << late.process->output();
-    bool same = false;
-    for (int attempt = 0; attempt < 10 && !same; ++attempt) {
-        Picture pl;
-        std::string bytes_late;
-        ASSERT_TRUE(late.save(pl, &bytes_late));
-        same = bytes_late == bytes_a;
-        if (!same)
-            sleep_ms(500);
+    EXPECT_TRUE(saves_the_same(late, bytes_a)) << "the late client's PNG differs";
+    EXPECT_TRUE(a.running());
+    EXPECT_TRUE(b.running());
+    EXPECT_TRUE(late.running());
+}
+
+// A raw client of the session: handshaken, and told its id.
+struct RawPeer {
+    bool join(int port)
+    {
+        if (!socket.connect(port, wait_ms) || !socket.send_all("client_version 1\n"))
+            return false;
+        const std::string greeting = socket.read_until("\n", 5000);
+        const std::string id_line = socket.read_until("\n", 5000);
+        if (greeting != "version 0\n" || id_line.rfind("your_id ", 0) != 0)
+            return false;
+        id = id_line.substr(8, id_line.size() - 9);
+        return true;
     }
-    EXPECT_TRUE(same) << "the late client's PNG differs";
+
+    // Sends lines and waits for the server's relay of the last one back.
+    bool send_relayed(const std::string& lines)
+    {
+        const size_t last = lines.rfind('\n', lines.size() - 2);
+        const std::string echo = "client " + id + " " + lines.substr(last + 1);
+        return socket.send_all(lines) &&
+               socket.read_until(echo, wait_ms).find(echo) != std::string::npos;
+    }
+
+    ts::LineSocket socket;
+    std::string id;
+};
+
+std::string dab_lines(const std::vector<std::pair<int, int>>& points)
+{
+    std::string text;
+    for (const auto& p : points)
+        text += "dab 0 " + std::to_string(p.first) + " " + std::to_string(p.second) + "\n";
+    return text;
+}
+
+// The server relays a block in pieces of its 1024-byte reads, so another
+// client's "clear" can fall inside it, after the brush settings and inside
+// the stroke. The clients that were there and one that joins after the clear,
+// which replays only what follows it, must save the same picture.
+TEST(RealWindowTest, AClearInsideAnotherClientsBlockLeavesEveryCanvasAlike)
+{
+    Session session;
+    const std::vector<std::string>& args = session.args;
+    const std::string& title = session.title;
+    RawPeer painter, clearer;
+    ASSERT_TRUE(painter.join(session.port));
+    ASSERT_TRUE(clearer.join(session.port));
+    Client a(args, title);
+    Client b(args, title);
+    ASSERT_TRUE(a.ready()) << a.process->output();
+    ASSERT_TRUE(b.ready()) << b.process->output();
+
+    // A block of a few kilobytes, its first half relayed before the clear.
+    const auto first_half = line(100, 100, 700, 100, 120);
+    const auto second_half = line(700, 110, 700, 700, 120);
+    ASSERT_TRUE(painter.send_relayed("set_generic_brush 1 30 2 1 1 0 \nset_tool 0\n"
+                                     "set_opacity 255\nset_color 220 0 0\nstroke_begin\n" +
+                                     dab_lines(first_half)));
+    ASSERT_TRUE(clearer.socket.send_all("clear\n"));
+    ASSERT_NE(painter.socket.read_until("\nclear\n", wait_ms).find("clear"), std::string::npos);
+    // The rest of the block, then a stroke that only the brush set before the
+    // clear would make red and wide.
+    ASSERT_TRUE(painter.send_relayed(dab_lines(second_half) + "stroke_end\nstroke_begin\n" +
+                                     dab_lines({{400, 900}}) + "stroke_end\n"));
+
+    Picture pa;
+    std::string bytes_a, bytes_b;
+    ASSERT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) {
+        return !p.white_at(400, 900);
+    })) << "the two clients' PNG files never agreed";
+    EXPECT_TRUE(pa.white_at(400, 100)) << "the stroke the clear cut is not drawn";
+    EXPECT_TRUE(pa.white_at(700, 500)) << "not even its part after the clear";
+    EXPECT_TRUE(pa.white_at(400 + 15, 900)) << "the stroke after the clear has the default brush";
+    const uint8_t* centre = pa.at_pixel(400, 900);
+    EXPECT_EQ(centre[0], centre[2]) << "and its black, not the red set before the clear";
+
+    Client late(args, title);
+    ASSERT_TRUE(late.ready()) << late.process->output();
+    EXPECT_TRUE(saves_the_same(late, bytes_a)) << "the late joiner's PNG differs";
     EXPECT_TRUE(a.running());
     EXPECT_TRUE(b.running());
     EXPECT_TRUE(late.running());

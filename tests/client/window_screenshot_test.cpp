@@ -30,7 +30,8 @@ namespace {
 
 const int kWidth = 800;
 const int kHeight = 600;
-const int kWaitMs = 15000;
+// Bounds only: under valgrind on a busy machine a window can take half a minute.
+const int kWaitMs = 45000;
 const char kTitle[] = "Tintwell - offline mode";
 const char kScreenshot[] = TINTWELL_BINARY_DIR "/window_screenshot.png";
 

@@ -15,7 +15,8 @@ namespace {
 
 const std::string kClient = TINTWELL_CLIENT_PATH;
 const std::string kOfflineCaption = "Tintwell - offline mode";
-const int kWindowTimeoutMs = 15000;
+// Bounds only: under valgrind on a busy machine a window can take half a minute.
+const int kWindowTimeoutMs = 45000;
 
 // "WIDTHxHEIGHT" of a window, as xdotool reports it.
 std::string window_size(const std::string& display, const std::string& id)

@@ -1,10 +1,12 @@
 #include "engine/brush.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,56 @@ TEST(BrushTest, WithoutAMask)
     EXPECT_EQ(b.mask(), nullptr);
     EXPECT_EQ(b.size(), 0);
     EXPECT_GT(b.spacing(), 0.0f);
+}
+
+std::vector<uint8_t> mask_values(const Brush& b)
+{
+    const GrayscaleBuffer* m = b.mask();
+    return m ? std::vector<uint8_t>(m->data.get(), m->data.get() + size_t(m->width) * m->height)
+             : std::vector<uint8_t>();
+}
+
+TEST(BrushTest, ADroppedGeneratedMaskIsMadeAgainWithTheSameValues)
+{
+    Brush b;
+    b.shape.kind = 2;
+    b.shape.radius = 7.5f;
+    b.shape.spikes = 5;
+    b.shape.hardness = 0.3f;
+    b.shape.aspect_ratio = 1.7f;
+    b.shape.angle = 33;
+    b.set_mask(b.shape.generate());
+    const std::vector<uint8_t> values = mask_values(b);
+    const int size = b.size();
+    const float spacing = b.spacing();
+    EXPECT_EQ(b.held_bytes(), values.size());
+
+    b.drop_mask();
+    EXPECT_TRUE(b.mask_dropped());
+    EXPECT_EQ(b.mask(), nullptr);
+    EXPECT_EQ(b.held_bytes(), 0u);
+    ASSERT_TRUE(b.restore_mask());
+    EXPECT_FALSE(b.mask_dropped());
+    EXPECT_EQ(mask_values(b), values);
+    EXPECT_EQ(b.size(), size);
+    EXPECT_EQ(b.spacing(), spacing);
+    EXPECT_TRUE(b.restore_mask()) << "a brush that holds its mask keeps it";
+    EXPECT_EQ(mask_values(b), values);
+
+    b.drop_mask();
+    b.set_mask(new GrayscaleBuffer(3, 3, 9));
+    EXPECT_FALSE(b.mask_dropped()) << "a new mask ends the drop";
+}
+
+TEST(BrushTest, ABrushWithoutAMaskHasNothingToDrop)
+{
+    Brush b;
+    b.shape.kind = 3;
+    b.set_mask(b.shape.generate());
+    b.drop_mask();
+    EXPECT_FALSE(b.mask_dropped());
+    EXPECT_FALSE(b.restore_mask());
+    EXPECT_EQ(b.held_bytes(), 0u);
 }
 
 // Brush images are opened relative to the working directory, as the client does.
@@ -143,6 +195,276 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
         EXPECT_EQ(b.mask(), mask) << name;
         EXPECT_EQ(b.filename(), "") << name;
         EXPECT_EQ(b.image(), nullptr) << name;
+    }
+}
+
+TEST_F(BrushLoadTest, ADroppedImageBrushIsLoadedAgainFromItsFile)
+{
+    write_bmp("sub/ink.bmp", 5, 4, 60);
+    Brush b;
+    ASSERT_EQ(load_output(b, "sub/ink.bmp"), "");
+    const std::vector<uint8_t> values = mask_values(b);
+    ASSERT_NE(b.image(), nullptr);
+    EXPECT_EQ(b.held_bytes(), values.size() + size_t(b.image()->h) * b.image()->pitch);
+
+    b.drop_mask();
+    EXPECT_EQ(b.image(), nullptr);
+    EXPECT_EQ(b.held_bytes(), 0u);
+    EXPECT_EQ(b.filename(), "sub/ink.bmp");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(b.image(), nullptr);
+    EXPECT_EQ(mask_values(b), values);
+
+    // A file gone since: said as a load says it, and the brush stays dropped
+    // until the file is back.
+    b.drop_mask();
+    ASSERT_EQ(std::rename("sub/ink.bmp", "sub/ink.bak"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(b.restore_mask());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# ERROR: Couldn't load file sub/ink.bmp\n");
+    EXPECT_TRUE(b.mask_dropped());
+    EXPECT_EQ(b.mask(), nullptr);
+    ASSERT_EQ(std::rename("sub/ink.bak", "sub/ink.bmp"), 0);
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(mask_values(b), values);
+
+    // The image left beside a generated mask is not needed again.
+    b.image_file.clear();
+    b.set_mask(b.shape.generate());
+    const std::vector<uint8_t> generated = mask_values(b);
+    b.drop_mask();
+    EXPECT_TRUE(b.restore_mask());
+    EXPECT_EQ(b.image(), nullptr);
+    EXPECT_EQ(mask_values(b), generated);
+}
+
+// Image files in every format SDL_image decodes, each cut short or claiming a
+// size far beyond the limit. Only the header bytes a decoder reads first are
+// written; what follows is missing.
+
+std::string le16(unsigned v)
+{
+    return {char(v & 0xff), char(v >> 8 & 0xff)};
+}
+std::string le32(uint32_t v)
+{
+    return le16(v & 0xffff) + le16(v >> 16);
+}
+std::string be16(unsigned v)
+{
+    return {char(v >> 8 & 0xff), char(v & 0xff)};
+}
+std::string be32(uint32_t v)
+{
+    return be16(v >> 16) + be16(v & 0xffff);
+}
+
+uint32_t crc32_of(const std::string& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The signature and a well-formed IHDR of an 8-bit RGB image; no image data.
+std::string png_header(uint32_t w, uint32_t h)
+{
+    const std::string ihdr = "IHDR" + be32(w) + be32(h) + std::string("\x08\x02\0\0\0", 5);
+    return "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc32_of(ihdr));
+}
+
+std::string png_end()
+{
+    return be32(0) + "IEND" + be32(crc32_of("IEND"));
+}
+
+// File header and a 40-byte info header of a 24-bit image; no rows.
+std::string bmp_header(int32_t w, int32_t h)
+{
+    return "BM" + le32(54 + 100) + le32(0) + le32(54) + le32(40) + le32(uint32_t(w)) +
+           le32(uint32_t(h)) + le16(1) + le16(24) + le32(0) + le32(0) + le32(0) + le32(0) +
+           le32(0) + le32(0);
+}
+
+// A screen and its first frame, both w x h, with a two-colour table; the
+// image data stops after its first byte.
+std::string gif_header(unsigned w, unsigned h)
+{
+    return "GIF89a" + le16(w) + le16(h) + std::string("\x80\0\0", 3) + std::string(6, '\0') + "," +
+           le16(0) + le16(0) + le16(w) + le16(h) + std::string("\0\x02\x05", 3);
+}
+
+// SOI, a baseline frame header and the end marker: no scan.
+std::string jpeg_header(unsigned w, unsigned h)
+{
+    return std::string("\xff\xd8\xff\xc0", 4) + be16(11) + "\x08" + be16(h) + be16(w) +
+           std::string("\x01\x01\x11\0\xff\xd9", 6);
+}
+
+// An uncompressed 24-bit TGA header; SDL_image takes any ".tga" as TGA.
+std::string tga_header(unsigned w, unsigned h)
+{
+    return std::string("\0\0\x02", 3) + std::string(9, '\0') + le16(w) + le16(h) + "\x18\x20";
+}
+
+// An icon directory of one entry pointing at a 32-bit bitmap header of w x h
+// (its height doubled for the mask, as in icon files).
+std::string icon_header(unsigned type, int32_t w, int32_t h)
+{
+    return le16(0) + le16(type) + le16(1) + std::string("\0\0\0\0", 4) + le16(1) + le16(32) +
+           le32(40 + uint32_t(w) * uint32_t(h) * 4) + le32(22) + le32(40) + le32(uint32_t(w)) +
+           le32(uint32_t(2 * h)) + le16(1) + le16(32) + std::string(24, '\0');
+}
+
+std::string lbm_header(unsigned w, unsigned h)
+{
+    const std::string bmhd = be16(w) + be16(h) + std::string(4, '\0') +
+                             std::string("\x08\0\0\0", 4) + be16(0) + "\x0a\x0b" + be16(w) +
+                             be16(h);
+    return "FORM" + be32(4 + 8 + 20 + 8 + 48) + "ILBM" + "BMHD" + be32(20) + bmhd + "BODY" +
+           be32(48);
+}
+
+// ZSoft, version 5, run-length, 8 bits, one plane, window w x h.
+std::string pcx_header(unsigned w, unsigned h)
+{
+    std::string header = std::string("\x0a\x05\x01\x08", 4) + le16(0) + le16(0) + le16(w - 1) +
+                         le16(h - 1) + le16(72) + le16(72) + std::string(48, '\0') + "\0\x01" +
+                         le16(w) + le16(1);
+    header.resize(128, '\0');
+    return header;
+}
+
+// A little-endian TIFF whose one directory gives the size and points at
+// strips that are not there.
+std::string tiff_header(uint32_t w, uint32_t h)
+{
+    auto entry = [](unsigned tag, unsigned type, uint32_t value) {
+        return le16(tag) + le16(type) + le32(1) + le32(value);
+    };
+    return "II" + le16(42) + le32(8) + le16(8) + entry(256, 4, w) + entry(257, 4, h) +
+           entry(258, 3, 8) + entry(259, 3, 1) + entry(262, 3, 1) + entry(273, 4, 4000) +
+           entry(278, 4, h) + entry(279, 4, w * h) + le32(0);
+}
+
+std::string xcf_header(uint32_t w, uint32_t h)
+{
+    return std::string("gimp xcf file\0", 14) + be32(w) + be32(h) + be32(0);
+}
+
+std::string xv_header(unsigned w, unsigned h)
+{
+    return "P7 332\n#END_OF_COMMENTS\n" + std::to_string(w) + " " + std::to_string(h) + " 255\n";
+}
+
+// A lossy WebP of one VP8 key frame of w x h; the frame data stops there.
+std::string webp_header(unsigned w, unsigned h)
+{
+    const std::string frame = std::string("\x50\x02\x00\x9d\x01\x2a", 6) + le16(w) + le16(h);
+    return "RIFF" + le32(4 + 8 + 600) + "WEBP" + "VP8 " + le32(600) + frame;
+}
+
+std::string xpm(const std::string& size, int rows)
+{
+    std::string text = "/* XPM */\nstatic const char *v[] = {\n\"" + size +
+                       "\",\n\"  c black\",\n\". c white\",\n";
+    for (int i = 0; i < rows; ++i)
+        text += "\"    \",\n";
+    return text + "};\n";
+}
+
+using Recogniser = int (*)(SDL_RWops*);
+
+struct ImageFixture {
+    std::string name;
+    std::string bytes;
+    Recogniser format;  // SDL_image's own test of the format; null for TGA
+    int loads_as;       // the side of the image it gives, 0 when refused
+};
+
+std::vector<ImageFixture> truncated_and_oversized_images()
+{
+    const std::string cut_xpm = xpm("4 4 2 1 ", 4).substr(0, 120);  // inside the pixel rows
+    // The GIF and TGA decoders finish a cut image with what they have; its
+    // size is the one the header gave and that was checked.
+    return {
+        {"cut.png", png_header(4, 4), IMG_isPNG, 0},
+        {"big.png", png_header(5000, 5000) + png_end(), IMG_isPNG, 0},
+        {"cut.bmp", bmp_header(4, 4) + "\x01\x02", IMG_isBMP, 0},
+        {"big.bmp", bmp_header(5000, -5000), IMG_isBMP, 0},
+        {"cut.gif", gif_header(4, 4), IMG_isGIF, 4},
+        {"big.gif", gif_header(5000, 5000), IMG_isGIF, 0},
+        {"cut.jpg", jpeg_header(4, 4), IMG_isJPG, 0},
+        {"big.jpg", jpeg_header(5000, 5000), IMG_isJPG, 0},
+        {"cut.tga", tga_header(4, 4) + "\x01\x02\x03", nullptr, 4},
+        {"big.tga", tga_header(5000, 5000) + "\x01\x02\x03", nullptr, 0},
+        {"cut.cur", icon_header(2, 4, 4).substr(0, 30), IMG_isCUR, 0},
+        {"big.cur", icon_header(2, 5000, 5000), IMG_isCUR, 0},
+        {"cut.ico", icon_header(1, 4, 4).substr(0, 30), IMG_isICO, 0},
+        {"big.ico", icon_header(1, 5000, 5000), IMG_isICO, 0},
+        {"cut.lbm", lbm_header(4, 4), IMG_isLBM, 0},
+        {"big.lbm", lbm_header(5000, 5000), IMG_isLBM, 0},
+        {"cut.pcx", pcx_header(4, 4) + "\xc1", IMG_isPCX, 0},
+        {"big.pcx", pcx_header(5000, 5000), IMG_isPCX, 0},
+        {"cut.ppm", "P6\n4 4\n255\n\x01\x02", IMG_isPNM, 0},
+        {"big.pgm", "P5\n5000 5000\n255\n\x01", IMG_isPNM, 0},
+        {"cut.tif", tiff_header(4, 4), IMG_isTIF, 0},
+        {"big.tif", tiff_header(5000, 5000), IMG_isTIF, 0},
+        {"cut.xcf", xcf_header(4, 4), IMG_isXCF, 0},
+        {"big.xcf", xcf_header(5000, 5000), IMG_isXCF, 0},
+        {"cut.xpm", cut_xpm, IMG_isXPM, 0},
+        {"big.xpm", xpm("5000 5000 2 1 ", 1), IMG_isXPM, 0},
+        {"whole.xpm", xpm("4 4 2 1 ", 4), IMG_isXPM, 0},
+        {"cut.xv", xv_header(4, 4) + "\x01", IMG_isXV, 0},
+        {"big.xv", xv_header(5000, 5000) + "\x01", IMG_isXV, 0},
+        {"cut.webp", webp_header(4, 4), IMG_isWEBP, 0},
+        {"big.webp", webp_header(5000, 5000), IMG_isWEBP, 0},
+    };
+}
+
+// Only PNG, BMP, GIF, JPEG and TGA have their size read before the decoder
+// allocates: every other format is refused unread, even a whole file, and
+// the five refuse what is too large, a PNG cut short, and what their decoder
+// cannot finish.
+// Without that, the cut XPM crashes the loader and the large XCF never
+// returns. An image brush must come through every refusal as it was.
+TEST_F(BrushLoadTest, TruncatedAndOversizedImagesOfEveryFormat)
+{
+    write_bmp("sub/ok.bmp", 2, 3, 0);
+    Brush b;
+    for (const ImageFixture& f : truncated_and_oversized_images()) {
+        FILE* out = std::fopen(f.name.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+        std::fclose(out);
+        files.push_back(f.name);
+        if (f.format) {
+            SDL_RWops* rw = SDL_RWFromFile(f.name.c_str(), "rb");
+            ASSERT_TRUE(rw);
+            EXPECT_TRUE(f.format(rw)) << f.name << " is not what SDL_image takes for its format";
+            SDL_RWclose(rw);
+        }
+        ASSERT_EQ(load_output(b, "sub/ok.bmp"), "");
+        const GrayscaleBuffer* mask = b.mask();
+        const SDL_Surface* image = b.image();
+        const std::string out_text = load_output(b, f.name);
+        if (f.loads_as) {
+            EXPECT_EQ(out_text, "") << f.name;
+            EXPECT_EQ(b.filename(), f.name);
+            EXPECT_EQ(b.size(), f.loads_as) << f.name;
+            continue;
+        }
+        EXPECT_EQ(out_text, "# ERROR: Couldn't load file " + f.name + "\n") << f.name;
+        EXPECT_EQ(b.filename(), "sub/ok.bmp") << f.name;
+        EXPECT_EQ(b.mask(), mask) << f.name;
+        EXPECT_EQ(b.image(), image) << f.name;
+        EXPECT_EQ(b.size(), 3) << f.name;
     }
 }
 

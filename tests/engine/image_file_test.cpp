@@ -66,8 +66,18 @@ TEST_F(ImageFileTest, RegularFilesOnly)
 
 TEST_F(ImageFileTest, SizesFromHeaders)
 {
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
-                                      'I',  'H', 'D', 'R', 0,    0,    0x13, 0x88, 0, 0, 0, 7};
+    // Signature, IHDR of 5000 x 7 (CRCs are the decoder's business), IEND.
+    const std::vector<unsigned char> ihdr = {
+        0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+        0,    0x13, 0x88, 0,   0,    0,    7,    8,    2, 0, 0, 0,  1,   2,   3,   4};
+    const std::vector<unsigned char> iend = {0,   0,   0,    0,    'I',  'E',
+                                             'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    const std::vector<unsigned char> idat_cut = {0, 0, 0, 100, 'I', 'D', 'A', 'T', 1, 2, 3};
+    auto join = [](std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<unsigned char> png = join(ihdr, iend);
     std::vector<unsigned char> bmp(54, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';
@@ -102,6 +112,11 @@ TEST_F(ImageFileTest, SizesFromHeaders)
         {write("a.TGA", tga), ImageHeader::SIZE_KNOWN, 4112, 3},
         {write("png.tga", png), ImageHeader::SIZE_KNOWN, 0x4849, 0x5244},
         {write("short.png", std::vector<unsigned char>(png.begin(), png.begin() + 12)),
+         ImageHeader::MALFORMED, 0, 0},
+        // The decoder would read past the end of these without noticing.
+        {write("no-end.png", ihdr), ImageHeader::MALFORMED, 0, 0},
+        {write("cut-chunk.png", join(ihdr, idat_cut)), ImageHeader::MALFORMED, 0, 0},
+        {write("chunk-past-end.png", join(join(ihdr, {0x80, 0, 0, 0, 'I', 'D', 'A', 'T'}), iend)),
          ImageHeader::MALFORMED, 0, 0},
         {write("short.bmp", {'B', 'M', 0, 0}), ImageHeader::MALFORMED, 0, 0},
         {write("cut.jpg", {0xff, 0xd8, 0xff, 0xe0, 0, 40, 1}), ImageHeader::MALFORMED, 0, 0},

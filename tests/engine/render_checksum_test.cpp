@@ -89,7 +89,10 @@ TEST(RenderChecksumTest, FixedParametersGiveFixedMasks)
     EXPECT_EQ(h, UINT64_C(0x1ced907982fc87b5)) << std::hex << "masks " << h;
 }
 
-TEST(RenderChecksumTest, FixedStrokesGiveFixedPixels)
+// The fixed strokes, each brush's mask made once; or, as the client does
+// when its memory budget dropped a painter's mask, dropped after it was made
+// and made again before the stroke.
+void render_fixed_strokes(bool remake_masks)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SurfacePtr canvas(create_surface(kCanvas, kCanvas));
@@ -114,6 +117,10 @@ TEST(RenderChecksumTest, FixedStrokesGiveFixedPixels)
             brush.shape.aspect_ratio = aspects[n % 6];
             brush.shape.angle = angles[(n / 2) % 6];
             brush.set_mask(brush.shape.generate());
+            if (remake_masks) {
+                brush.drop_mask();
+                ASSERT_TRUE(brush.restore_mask());
+            }
             ASSERT_NE(brush.mask(), nullptr);
             masks = fnv1a(masks, reinterpret_cast<const Uint8*>(&n), sizeof n);
             masks ^= mask_checksum(*brush.mask());
@@ -133,6 +140,10 @@ TEST(RenderChecksumTest, FixedStrokesGiveFixedPixels)
     }
     // Also the default brush over everything, and a stroke that leaves the canvas.
     Brush brush;
+    if (remake_masks) {
+        brush.drop_mask();
+        ASSERT_TRUE(brush.restore_mask());
+    }
     Stroke across;
     for (int k = 0; k < 40; ++k)
         across.add(Dab{0, -30.5f + 57.3f * k, 2100.25f - 61.1f * k, 1.0f});
@@ -149,6 +160,16 @@ TEST(RenderChecksumTest, FixedStrokesGiveFixedPixels)
     EXPECT_GT(painted, 200000) << "the strokes must reach the canvas for the checksum to mean much";
     EXPECT_EQ(masks, UINT64_C(0xe26d96df6035fd07)) << std::hex << "masks " << masks;
     EXPECT_EQ(pixels, UINT64_C(0xaeab124e6b191123)) << std::hex << "pixels " << pixels;
+}
+
+TEST(RenderChecksumTest, FixedStrokesGiveFixedPixels)
+{
+    render_fixed_strokes(false);
+}
+
+TEST(RenderChecksumTest, MasksDroppedAndMadeAgainGiveTheSamePixels)
+{
+    render_fixed_strokes(true);
 }
 
 }  // namespace

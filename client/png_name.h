@@ -1,0 +1,8 @@
+// Where the client saves its canvas: F5, and a lost connection.
+#pragma once
+
+#include <string>
+
+// The first "images/canvas-<n>.png", n = 1, 2, 3 ..., that does not exist,
+// searched afresh on every call. The folder "images" is not created.
+std::string first_free_png_name();
