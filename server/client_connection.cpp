@@ -134,7 +134,7 @@ void ClientConnection::handle_line(const std::string& received)
 
 void ClientConnection::handshake(const std::string& version)
 {
-    if (leading_decimal(version) != 1)
+    if (leading_decimal(version) != kAcceptedClientVersion)
         return;
     accepted = true;
     session_history.for_each_text([this](const char* text, std::size_t count) {
