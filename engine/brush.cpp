@@ -1,11 +1,15 @@
 #include "engine/brush.h"
 
+#include "engine/brush_mask.h"
 #include "engine/console.h"
 #include "engine/image_file.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
+
+static_assert(kMaxBrushBytes >= std::size_t(kMaxBrushMaskSide) * kMaxBrushMaskSide,
+              "a brush's budget holds the largest generated mask");
 
 GrayscaleBuffer* BrushShape::generate() const
 {

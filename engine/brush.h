@@ -28,30 +28,14 @@ struct BrushShape {
     GrayscaleBuffer* generate() const;
 };
 
-// Limits on generated masks, which remote clients choose. The panel stays far
-// inside them (radius 0.1..48, spikes 2..20, aspect ratio 1..20: at most a
-// 137 x 137 mask). The work bound counts the cost of a mask value, about
-// spikes + 20 units with more than two spikes (an atan2 and up to spikes / 2
-// turns) and 10 without; 2.8e8 units keep every accepted mask under about a
-// quarter of a second here. Anything beyond gives no mask.
-constexpr double kMaxBrushRadius = 1000.0;
-constexpr int kMaxBrushMaskSide = 4001;
-constexpr int kMaxBrushSpikes = 360;
-constexpr double kMaxBrushMaskWork = 2.8e8;
-
 // Largest brush image accepted by Brush::load, either side.
 constexpr int kMaxBrushImageSide = 4096;
 
 // The most memory one brush holds: its largest image as decoded, up to four
 // bytes a pixel, with its mask of one byte a pixel. Larger than the largest
-// generated mask (kMaxBrushMaskSide squared bytes).
+// generated mask (engine/brush_mask.h).
 constexpr std::size_t kMaxBrushBytes =
     static_cast<std::size_t>(kMaxBrushImageSide) * kMaxBrushImageSide * (4 + 1);
-
-// A new mask owned by the caller, or null: for a shape other than 0..2, for
-// parameters that are not finite, and for parameters beyond the limits above.
-GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float hardness,
-                                     float aspect_ratio, float angle);
 
 class Brush {
 public:
