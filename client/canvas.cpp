@@ -96,8 +96,7 @@ void Canvas::apply_stroke(const Stroke& stroke, const Brush& brush)
            static_cast<int>(std::min<long long>(b.bottom + h, surface->h)));
 
     stroke_buffer->clear(r);
-    // The stroke buffer only reads the brush.
-    stroke_buffer->set_brush(const_cast<Brush*>(&brush));
+    stroke_buffer->set_brush(&brush);
     stroke_buffer->render(stroke, brush);
     stroke_buffer->composite(surface, r, 0, 0);
 

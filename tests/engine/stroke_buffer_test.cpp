@@ -262,7 +262,7 @@ protected:
     // buffer keeps its brush.
     void cover(StrokeBuffer& buffer, int x, int y, int cov)
     {
-        Brush* const painting = buffer.current_brush();
+        const Brush* const painting = buffer.current_brush();
         Brush stamp;
         stamp.tool = 0;
         buffer.set_brush(&stamp);
