@@ -1,19 +1,21 @@
 // A painter's whole drawing state: tool, mask, colour, opacity and what the mask
-// was made from. The brush owns its mask and its image: whoever replaces
-// mask_buffer or image_surface deletes / frees the old one (set_mask does that).
-// mask_buffer may be null (hostile shape parameters from a remote client); such
-// a brush stamps nothing. A brush may also drop its mask and image to save
-// memory and make them again from what they were made of before it stamps.
+// was made from. The brush owns its mask and its image through mask_buffer and
+// image_surface; mask() and image() lend them out. mask_buffer may be null
+// (hostile shape parameters from a remote client); such a brush stamps
+// nothing. A brush may also drop its mask and image to save memory and make
+// them again from what they were made of before it stamps.
 #pragma once
 
 #include "engine/color.h"
 #include "engine/float_mode.h"
 #include "engine/grayscale_buffer.h"
+#include "engine/surface.h"
 
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct BrushShape {
@@ -24,8 +26,8 @@ struct BrushShape {
     float aspect_ratio = 1.0f;
     float angle = 0.0f;  // degrees
 
-    // A new mask owned by the caller, or null where generate_brush_mask gives none.
-    GrayscaleBuffer* generate() const;
+    // A new mask, or null where generate_brush_mask gives none.
+    std::unique_ptr<GrayscaleBuffer> generate() const;
 };
 
 // Largest brush image accepted by Brush::load, either side.
@@ -40,13 +42,12 @@ constexpr std::size_t kMaxBrushBytes =
 class Brush {
 public:
     Brush();
-    ~Brush();
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;
 
     std::string filename() const { return image_file; }
-    SDL_Surface* image() const { return image_surface; }
-    GrayscaleBuffer* mask() const { return mask_buffer; }
+    SDL_Surface* image() const { return image_surface.get(); }
+    GrayscaleBuffer* mask() const { return mask_buffer.get(); }
 
     // mask width * spacing_factor / 12 in single precision; for a brush without
     // a mask that of a one-pixel mask, so it stays positive.
@@ -60,8 +61,8 @@ public:
     // "Couldn't load file <file>" and leaves the brush as it was.
     void load(const std::string& file);
 
-    // Takes ownership of mask (may be null) and deletes the previous one.
-    void set_mask(GrayscaleBuffer* mask);
+    // mask (may be null) replaces the current one.
+    void set_mask(std::unique_ptr<GrayscaleBuffer> mask);
 
     // Frees the mask and the image but keeps what they were made from; until
     // restore_mask, mask() is null and size() and spacing() mean nothing.
@@ -80,8 +81,8 @@ public:
     int tool;  // 0 airbrush, 1 paintbrush, others stamp nothing
     std::string image_file;
     BrushShape shape;
-    SDL_Surface* image_surface;
-    GrayscaleBuffer* mask_buffer;
+    SurfacePtr image_surface;
+    std::unique_ptr<GrayscaleBuffer> mask_buffer;
     Color color;
     uint8_t opacity;
     float spacing_factor;

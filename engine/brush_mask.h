@@ -6,6 +6,8 @@
 
 #include "engine/grayscale_buffer.h"
 
+#include <memory>
+
 // Limits on generated masks, which remote clients choose. The panel stays far
 // inside them (radius 0.1..48, spikes 2..20, aspect ratio 1..20: at most a
 // 137 x 137 mask). The work bound counts the cost of a mask value, about
@@ -19,5 +21,6 @@ constexpr double kMaxBrushMaskWork = 2.8e8;
 
 // A new mask owned by the caller, or null: for a shape other than 0..2, for
 // parameters that are not finite, and for parameters beyond the limits above.
-GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float hardness,
-                                     float aspect_ratio, float angle);
+std::unique_ptr<GrayscaleBuffer> generate_brush_mask(int shape, int spikes, float radius,
+                                                     float hardness, float aspect_ratio,
+                                                     float angle);

@@ -27,12 +27,12 @@ void record_exit(int status)
 
 void paint_canvas_black()
 {
-    SDL_FillRect(canvas->surface, nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
+    SDL_FillRect(canvas->surface.get(), nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
 }
 
 bool canvas_all(uint8_t value)
 {
-    const std::string rgb = packed_rgb(canvas->surface);
+    const std::string rgb = packed_rgb(canvas->surface.get());
     return rgb.find_first_not_of(static_cast<char>(value)) == std::string::npos;
 }
 
@@ -391,7 +391,7 @@ TEST_F(NetworkClientTest, AfterAClearEveryCanvasIsTheLateJoinersCanvas)
         read_lines(c.before);
         read_lines({"clear"});
         const std::string present_out = read_lines(c.after);
-        const std::string present = packed_rgb(canvas->surface);
+        const std::string present = packed_rgb(canvas->surface.get());
         for (const auto& entry : client_painters) {
             EXPECT_EQ(entry.second->get_stroke(), nullptr) << entry.first;
             const Brush& b = entry.second->get_brush();
@@ -405,7 +405,7 @@ TEST_F(NetworkClientTest, AfterAClearEveryCanvasIsTheLateJoinersCanvas)
         client_painters.clear();
         const std::string late_out = read_lines(c.after);
         EXPECT_EQ(present_out, late_out);
-        EXPECT_TRUE(present == packed_rgb(canvas->surface)) << "the canvases differ";
+        EXPECT_TRUE(present == packed_rgb(canvas->surface.get())) << "the canvases differ";
     }
 }
 
@@ -544,7 +544,7 @@ TEST_F(NetworkClientTest, OfflineStrokeIsDrawnBeforeSendStrokeReturns)
 
     ReferencePicture expected(64, 48);
     expected.paint(stroke, brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
     EXPECT_FALSE(canvas_all(255));
     ASSERT_EQ(painter_ids(), std::vector<int>{0});
     EXPECT_EQ(painter(0).get_stroke(), nullptr);
