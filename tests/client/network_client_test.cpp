@@ -559,7 +559,27 @@ TEST_F(NetworkClientTest, ExitHookEndsOnlyThroughVersion)
     EXPECT_EQ(exit_statuses, std::vector<int>{1});
 }
 
-TEST(StrokeBlock, ExampleByteForByte)
+// The offline loop-back paints into the globals; TearDown frees them even
+// when an assertion ends a test early.
+class StrokeBlock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDL_Init(SDL_INIT_TIMER);
+        canvas = new Canvas(32, 32);
+        client_painters.clear();
+    }
+
+    void TearDown() override
+    {
+        client_painters.clear();
+        delete canvas;
+        canvas = nullptr;
+        SDL_Quit();
+    }
+};
+
+TEST_F(StrokeBlock, ExampleByteForByte)
 {
     Brush brush;  // circle, radius 10, 2 spikes, hardness 0.5, aspect 1, angle 0, tool 1
     const Stroke stroke = [] {
@@ -578,7 +598,7 @@ TEST(StrokeBlock, ExampleByteForByte)
                                                   "stroke_end\n");
 }
 
-TEST(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
+TEST_F(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
 {
     Brush brush;
     brush.shape.kind = 2;
@@ -606,7 +626,7 @@ TEST(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
     EXPECT_NE(format_stroke_block(stroke, brush).find("set_opacity 65\n"), std::string::npos);
 }
 
-TEST(StrokeBlock, ImageBrushAndEmptyStroke)
+TEST_F(StrokeBlock, ImageBrushAndEmptyStroke)
 {
     Brush brush;
     brush.image_file = "data/brushes/chalk.png";
@@ -624,7 +644,7 @@ struct CommaDecimal : std::numpunct<char> {
     char do_thousands_sep() const override { return '.'; }
 };
 
-TEST(StrokeBlock, PointWhateverTheGlobalLocale)
+TEST_F(StrokeBlock, PointWhateverTheGlobalLocale)
 {
     const std::locale old =
         std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
@@ -637,11 +657,8 @@ TEST(StrokeBlock, PointWhateverTheGlobalLocale)
     EXPECT_NE(block.find("dab 123456 1500.5 2\n"), std::string::npos) << block;
 }
 
-TEST(StrokeBlock, ReadsBackIntoTheSameBrush)
+TEST_F(StrokeBlock, ReadsBackIntoTheSameBrush)
 {
-    SDL_Init(SDL_INIT_TIMER);
-    canvas = new Canvas(32, 32);
-    client_painters.clear();
     Brush brush;
     brush.shape.kind = 1;
     brush.shape.radius = 3.25f;
@@ -669,10 +686,6 @@ TEST(StrokeBlock, ReadsBackIntoTheSameBrush)
     EXPECT_EQ(got.color, Color(1, 2, 3));
     ASSERT_NE(got.mask(), nullptr);
     EXPECT_EQ(got.mask()->width, brush.mask()->width);
-    client_painters.clear();
-    delete canvas;
-    canvas = nullptr;
-    SDL_Quit();
 }
 
 }  // namespace
