@@ -5,6 +5,7 @@
 #include "client/globals.h"
 #include "client/network_client.h"
 #include "engine/surface.h"
+#include "tests/client/canvas_fixture.h"
 #include "tests/client/paint_reference.h"
 #include "tests/support/process.h"
 
@@ -24,22 +25,9 @@ namespace {
 const int kWidth = 120;
 const int kHeight = 90;
 
-class PainterTest : public ::testing::Test {
+class PainterTest : public CanvasFixture {
 protected:
-    void SetUp() override
-    {
-        SDL_Init(SDL_INIT_TIMER);
-        canvas = new Canvas(kWidth, kHeight);
-        canvas->clear();
-        client_painters.clear();
-    }
-    void TearDown() override
-    {
-        client_painters.clear();
-        delete canvas;
-        canvas = nullptr;
-        SDL_Quit();
-    }
+    PainterTest() : CanvasFixture(kWidth, kHeight) {}
     std::string white() const { return std::string(kWidth * kHeight * 3, '\xff'); }
 };
 

@@ -4,6 +4,7 @@
 #include "client/client_painter.h"
 #include "client/globals.h"
 #include "client/network_client.h"
+#include "tests/client/canvas_fixture.h"
 #include "tests/client/paint_reference.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,13 @@ const ClientPainter& painter(int id)
     return *client_painters.at(id);
 }
 
-class NetworkClientTest : public ::testing::Test {
+class NetworkClientTest : public CanvasFixture {
 protected:
+    NetworkClientTest() : CanvasFixture(64, 48) {}
+
     void SetUp() override
     {
-        SDL_Init(SDL_INIT_TIMER);
-        canvas = new Canvas(64, 48);
-        canvas->clear();
-        client_painters.clear();
+        CanvasFixture::SetUp();
         exit_statuses.clear();
         NetworkClient::set_exit_hook(record_exit);
     }
@@ -56,10 +56,7 @@ protected:
     void TearDown() override
     {
         NetworkClient::set_exit_hook(nullptr);
-        client_painters.clear();
-        delete canvas;
-        canvas = nullptr;
-        SDL_Quit();
+        CanvasFixture::TearDown();
     }
 
     // Standard output of the lines, carried out in order.
@@ -559,24 +556,10 @@ TEST_F(NetworkClientTest, ExitHookEndsOnlyThroughVersion)
     EXPECT_EQ(exit_statuses, std::vector<int>{1});
 }
 
-// The offline loop-back paints into the globals; TearDown frees them even
-// when an assertion ends a test early.
-class StrokeBlock : public ::testing::Test {
+// The offline loop-back paints into the globals.
+class StrokeBlock : public CanvasFixture {
 protected:
-    void SetUp() override
-    {
-        SDL_Init(SDL_INIT_TIMER);
-        canvas = new Canvas(32, 32);
-        client_painters.clear();
-    }
-
-    void TearDown() override
-    {
-        client_painters.clear();
-        delete canvas;
-        canvas = nullptr;
-        SDL_Quit();
-    }
+    StrokeBlock() : CanvasFixture(32, 32) {}
 };
 
 TEST_F(StrokeBlock, ExampleByteForByte)
