@@ -1,5 +1,5 @@
 // Generating a brush mask: what a painter waits on when a panel slider moves.
-#include "engine/brush.h"
+#include "engine/brush_mask.h"
 
 #include <benchmark/benchmark.h>
 

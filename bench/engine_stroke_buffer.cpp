@@ -141,11 +141,12 @@ void cover_canvas(StrokeBuffer& buffer, GrayscaleBuffer& want)
     stamp.tool = 0;
     buffer.set_brush(&stamp);
     for (int k = 0; k < 5; ++k) {
-        GrayscaleBuffer* part = new GrayscaleBuffer(kCanvas, kCanvas, 0);
+        std::unique_ptr<GrayscaleBuffer> part =
+            std::make_unique<GrayscaleBuffer>(kCanvas, kCanvas, 0);
         for (int i = 0; i < kCanvas * kCanvas; ++i)
             part->data[i] =
                 static_cast<uint8_t>(4 * std::min(63, std::max(0, want.data[i] - 63 * k)));
-        stamp.set_mask(part);
+        stamp.set_mask(std::move(part));
         buffer.add(Dab{0, static_cast<float>(kCanvas / 2), static_cast<float>(kCanvas / 2), 1.0f});
     }
     buffer.set_brush(nullptr);

@@ -10,7 +10,6 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -27,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -74,60 +72,24 @@ sockaddr_in loopback(int port)
     return address;
 }
 
-bool send_all(int fd, const std::string& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+using test_support::send_all;
 
-// The real tintwell-server, run in a scratch folder with its output in a file.
+// The real tintwell-server, run in a scratch folder with its output in files.
 class ServerProcess {
 public:
-    ServerProcess()
+    ServerProcess() : port_(test_support::free_loopback_port())
     {
-        char pattern[] = "/tmp/tintwell-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        mkdir((dir_ + "/images").c_str(), 0755);
-        mkdir((dir_ + "/sessions").c_str(), 0755);
-        port_ = test_support::free_loopback_port();
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0)
-                _exit(127);
-            int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(out, 2);
-            std::string port_text = std::to_string(port_);
-            execl(TINTWELL_SERVER_PATH, TINTWELL_SERVER_PATH, port_text.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ServerProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        mkdir((dir_.path() + "/images").c_str(), 0755);
+        mkdir((dir_.path() + "/sessions").c_str(), 0755);
+        process_ = std::make_unique<test_support::ChildProcess>(
+            std::vector<std::string>{TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path());
     }
     int port() const { return port_; }
 
 private:
-    std::string dir_;
-    int port_ = -1;
-    pid_t pid_ = -1;
+    test_support::TempDir dir_;
+    int port_;
+    std::unique_ptr<test_support::ChildProcess> process_;
 };
 
 // The least a broadcast relay can do: one thread, poll, a read of at most

@@ -15,23 +15,18 @@
 #include "tests/support/process.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
@@ -62,11 +57,6 @@ int connect_to(int port, int receive_buffer)
     return -1;
 }
 
-bool send_text(int fd, const std::string& text)
-{
-    return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-}
-
 // Reads into buffer until it holds needle or timeout_ms pass.
 bool read_until(int fd, std::string& buffer, const std::string& needle, int timeout_ms)
 {
@@ -89,50 +79,18 @@ bool read_until(int fd, std::string& buffer, const std::string& needle, int time
 }
 
 struct Server {
-    pid_t pid = -1;
-    std::string dir;
+    test_support::TempDir dir;
     int port = 0;
+    std::unique_ptr<test_support::ChildProcess> process;
 
     bool start()
     {
-        char pattern[] = "/tmp/tintwell-stall-XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        dir = pattern;
-        mkdir((dir + "/images").c_str(), 0755);
-        mkdir((dir + "/sessions").c_str(), 0755);
+        mkdir((dir.path() + "/images").c_str(), 0755);
+        mkdir((dir.path() + "/sessions").c_str(), 0755);
         port = test_support::free_loopback_port();
-        std::string port_text = std::to_string(port);
-        char* argv[] = {const_cast<char*>(TINTWELL_SERVER_PATH), &port_text[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t child = -1;
-        // The server writes relative to its working folder: start it there.
-        char here[4096];
-        if (!getcwd(here, sizeof here) || chdir(dir.c_str()) != 0)
-            return false;
-        int spawned = posix_spawn(&child, TINTWELL_SERVER_PATH, &actions, nullptr, argv, environ);
-        if (chdir(here) != 0)
-            return false;
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return false;
-        pid = child;
-        return true;
-    }
-
-    ~Server()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (!dir.empty()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0)
-                std::perror("rm");
-        }
+        process = std::make_unique<test_support::ChildProcess>(
+            std::vector<std::string>{TINTWELL_SERVER_PATH, std::to_string(port)}, dir.path());
+        return process->running();
     }
 };
 
@@ -142,8 +100,8 @@ int join(int port, int receive_buffer, std::string& buffer)
     int fd = connect_to(port, receive_buffer);
     if (fd < 0)
         return -1;
-    if (!send_text(fd, "client_version 1\n") || !read_until(fd, buffer, "your_id ", 5000) ||
-        !read_until(fd, buffer, "\n", 5000)) {
+    if (!test_support::send_all(fd, "client_version 1\n") ||
+        !read_until(fd, buffer, "your_id ", 5000) || !read_until(fd, buffer, "\n", 5000)) {
         close(fd);
         return -1;
     }
@@ -179,7 +137,7 @@ void measure_stall(benchmark::State& state)
                 "message " + number + " " + std::string(kLineBytes - 10 - number.size(), 'x');
             std::string echo = "client 2 " + line + "\n";
             stalled_at = Clock::now();
-            if (!send_text(chat, line + "\n"))
+            if (!test_support::send_all(chat, line + "\n"))
                 break;
             if (!read_until(chat, chat_bytes, echo, kStallMs)) {
                 last_echo = echo;

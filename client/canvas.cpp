@@ -76,11 +76,6 @@ Canvas::Canvas(int width, int height)
       stroke_buffer(std::make_unique<StrokeBuffer>(width, height))
 {}
 
-Canvas::~Canvas()
-{
-    SDL_FreeSurface(surface);
-}
-
 void Canvas::apply_stroke(const Stroke& stroke, const Brush& brush)
 {
     if (!brush.mask())
@@ -96,10 +91,9 @@ void Canvas::apply_stroke(const Stroke& stroke, const Brush& brush)
            static_cast<int>(std::min<long long>(b.bottom + h, surface->h)));
 
     stroke_buffer->clear(r);
-    // The stroke buffer only reads the brush.
-    stroke_buffer->set_brush(const_cast<Brush*>(&brush));
+    stroke_buffer->set_brush(&brush);
     stroke_buffer->render(stroke, brush);
-    stroke_buffer->composite(surface, r, 0, 0);
+    stroke_buffer->composite(surface.get(), r, 0, 0);
 
     if (screen_buffer)
         screen_buffer->mark_dirty(r);
@@ -110,7 +104,7 @@ void Canvas::apply_stroke(const Stroke& stroke, const Brush& brush)
 void Canvas::clear()
 {
     // No rectangle: the whole surface, also beyond the 16-bit sizes of SDL_Rect.
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+    SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
     if (screen_buffer)
         screen_buffer->mark_dirty(Rect(0, 0, surface->w, surface->h));
 }
@@ -119,7 +113,7 @@ bool Canvas::get_pixel(int x, int y, uint8_t rgb[3]) const
 {
     if (x < 0 || x >= surface->w || y < 0 || y >= surface->h)
         return false;
-    SurfaceLock lock(surface);
+    SurfaceLock lock(surface.get());
     const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) +
                        static_cast<size_t>(y) * surface->pitch + static_cast<size_t>(x) * 3;
     rgb[0] = p[0];
@@ -130,7 +124,7 @@ bool Canvas::get_pixel(int x, int y, uint8_t rgb[3]) const
 
 bool Canvas::save_png(const std::string& file)
 {
-    SurfaceLock lock(surface);
+    SurfaceLock lock(surface.get());
     std::unique_ptr<FILE, FileCloser> fp(std::fopen(file.c_str(), "wb"));
     if (!fp) {
         report_write_failure(file);
@@ -178,5 +172,5 @@ void Canvas::draw(SDL_Surface* dst, const Rect& screen_rect, int origin_x, int o
                        static_cast<Uint16>(h)};
     const SDL_Rect whole = {0, 0, static_cast<Uint16>(surface->w), static_cast<Uint16>(surface->h)};
     intersect_sdl_rect(source, whole);
-    SDL_BlitSurface(surface, &source, dst, &destination);
+    SDL_BlitSurface(surface.get(), &source, dst, &destination);
 }

@@ -8,6 +8,7 @@
 #include "engine/rect.h"
 #include "engine/stroke.h"
 #include "engine/stroke_buffer.h"
+#include "engine/surface.h"
 
 #include <SDL.h>
 
@@ -20,7 +21,6 @@ public:
     // A black surface of width x height; a surface SDL cannot make ends the
     // process with status 1. Start-up clears it right away.
     Canvas(int width, int height);
-    ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -43,8 +43,8 @@ public:
     int width() const { return surface->w; }
     int height() const { return surface->h; }
 
-    // Owned; read directly by the navigator and the view.
-    SDL_Surface* const surface;
+    // Read directly by the navigator and the view.
+    const SurfacePtr surface;
 
 private:
     std::unique_ptr<StrokeBuffer> stroke_buffer;

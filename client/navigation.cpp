@@ -22,13 +22,13 @@ Point Navigation::canvas_point(int x, int y) const
 {
     // product first, then a truncating division; the right and bottom edges
     // map one past the last canvas column and row
-    const SDL_Surface* source = canvas->surface;
+    const SDL_Surface* source = canvas->surface.get();
     return Point(source->w * x / rect.width(), source->h * y / rect.height());
 }
 
 void Navigation::update_thumbnail()
 {
-    SDL_Surface* source = canvas->surface;
+    SDL_Surface* source = canvas->surface.get();
     SDL_Surface* target = thumbnail.get();
     SDL_LockSurface(source);
     SDL_LockSurface(target);

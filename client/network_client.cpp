@@ -149,7 +149,7 @@ void NetworkClient::connect(const char* host, Uint16 port)
         end_client(2);
         return;
     }
-    SDLNet_TCP_Send(socket, "client_version 1\n", 17);
+    SDLNet_TCP_Send(socket, kHandshakeLine, kHandshakeBytes);
 
     socket_set = SDLNet_AllocSocketSet(1);
     if (!socket_set) {
@@ -267,7 +267,7 @@ void NetworkClient::process_line(const std::string& line)
     if (first == "version") {
         if (words.size() != 2) {
             report_invalid(line);
-        } else if (read_int(words[1]) != 0) {
+        } else if (read_int(words[1]) != kProtocolVersion) {
             std::cout << "# version mismatch: " << line << std::endl;
             std::cout << "# upgrade your tintwell client" << std::endl;
             end_client(1);

@@ -20,6 +20,12 @@ constexpr std::size_t kMaxReceivedLineBytes = 65600;
 // Bytes read from the socket per pass of the main loop.
 constexpr int kReceiveChunkBytes = 1024;
 
+// The protocol this client speaks: the server's greeting must say "version 0",
+// and the client's handshake is its first 17 bytes on the wire.
+constexpr int kProtocolVersion = 0;
+constexpr char kHandshakeLine[] = "client_version 1\n";
+constexpr int kHandshakeBytes = sizeof kHandshakeLine - 1;
+
 class NetworkClient {
 public:
     // Offline, empty line buffer.
@@ -28,7 +34,7 @@ public:
     NetworkClient(const NetworkClient&) = delete;
     NetworkClient& operator=(const NetworkClient&) = delete;
 
-    // Opens the connection and sends "client_version 1\n". Any failure prints
+    // Opens the connection and sends kHandshakeLine. Any failure prints
     // its line and ends the client (status 1 for name resolution, 2 otherwise).
     void connect(const char* host, Uint16 port);
     // One read of at most kReceiveChunkBytes without waiting, carried out line
@@ -40,7 +46,8 @@ public:
     // process_line before this returns ("clear" as it is, the rest as client 0).
     void send(const std::string& text);
     // Carries out one received line, given without its line feed. Never stops
-    // the client, except for a "version" other than 0 (through the exit hook).
+    // the client, except for a "version" other than kProtocolVersion (through
+    // the exit hook).
     void process_line(const std::string& line);
     // Sends the stroke block of a finished local stroke.
     void send_stroke(const Stroke& stroke, const Brush& brush);

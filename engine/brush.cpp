@@ -1,29 +1,28 @@
 #include "engine/brush.h"
 
+#include "engine/brush_mask.h"
 #include "engine/console.h"
 #include "engine/image_file.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
-GrayscaleBuffer* BrushShape::generate() const
+static_assert(kMaxBrushBytes >= std::size_t(kMaxBrushMaskSide) * kMaxBrushMaskSide,
+              "a brush's budget holds the largest generated mask");
+
+std::unique_ptr<GrayscaleBuffer> BrushShape::generate() const
 {
     return generate_brush_mask(kind, spikes, radius, hardness, aspect_ratio, angle);
 }
 
 Brush::Brush()
-    : tool(1), image_file(), shape(), image_surface(nullptr), mask_buffer(nullptr), color(0, 0, 0),
-      opacity(128), spacing_factor(1.0f), dropped(false)
+    : tool(1), image_file(), shape(), image_surface(), mask_buffer(), color(0, 0, 0), opacity(128),
+      spacing_factor(1.0f), dropped(false)
 {
     mask_buffer = shape.generate();
-}
-
-Brush::~Brush()
-{
-    delete mask_buffer;
-    if (image_surface)
-        SDL_FreeSurface(image_surface);
 }
 
 float Brush::spacing() const
@@ -38,13 +37,10 @@ int Brush::size() const
     return mask_buffer ? std::max(mask_buffer->width, mask_buffer->height) : 0;
 }
 
-void Brush::set_mask(GrayscaleBuffer* mask)
+void Brush::set_mask(std::unique_ptr<GrayscaleBuffer> mask)
 {
     dropped = false;
-    if (mask == mask_buffer)
-        return;
-    delete mask_buffer;
-    mask_buffer = mask;
+    mask_buffer = std::move(mask);
 }
 
 void Brush::drop_mask()
@@ -54,11 +50,8 @@ void Brush::drop_mask()
     // A generated mask is a pure function of shape; an image brush's file is
     // read again. An image kept beside a generated mask is not needed again.
     dropped = mask_buffer != nullptr;
-    delete mask_buffer;
-    mask_buffer = nullptr;
-    if (image_surface)
-        SDL_FreeSurface(image_surface);
-    image_surface = nullptr;
+    mask_buffer.reset();
+    image_surface.reset();
 }
 
 bool Brush::restore_mask()
@@ -94,7 +87,7 @@ bool fits(long width, long height)
 // side. Only the formats whose header gives the size reach a decoder: the
 // others would allocate whatever their file claims, and some of SDL_image's
 // decoders crash or never return on a cut or crafted file (XPM, XCF).
-SDL_Surface* load_checked(const std::string& file)
+SurfacePtr load_checked(const std::string& file)
 {
     if (!is_safe_relative_path(file) || !is_regular_file(file))
         return nullptr;
@@ -102,11 +95,9 @@ SDL_Surface* load_checked(const std::string& file)
     long height = 0;
     if (read_image_size(file, width, height) != ImageHeader::SIZE_KNOWN || !fits(width, height))
         return nullptr;
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (surface && !fits(surface->w, surface->h)) {
-        SDL_FreeSurface(surface);
+    SurfacePtr surface(IMG_Load(file.c_str()));
+    if (surface && !fits(surface->w, surface->h))
         return nullptr;
-    }
     return surface;
 }
 
@@ -114,14 +105,12 @@ SDL_Surface* load_checked(const std::string& file)
 
 void Brush::load(const std::string& file)
 {
-    SDL_Surface* surface = load_checked(file);
+    SurfacePtr surface = load_checked(file);
     if (!surface) {
         print_error("Couldn't load file " + file);
         return;
     }
-    if (image_surface)
-        SDL_FreeSurface(image_surface);
-    image_surface = surface;
+    image_surface = std::move(surface);
     image_file = file;
-    set_mask(new GrayscaleBuffer(surface));
+    set_mask(std::make_unique<GrayscaleBuffer>(image_surface.get()));
 }

@@ -1,19 +1,21 @@
 // A painter's whole drawing state: tool, mask, colour, opacity and what the mask
-// was made from. The brush owns its mask and its image: whoever replaces
-// mask_buffer or image_surface deletes / frees the old one (set_mask does that).
-// mask_buffer may be null (hostile shape parameters from a remote client); such
-// a brush stamps nothing. A brush may also drop its mask and image to save
-// memory and make them again from what they were made of before it stamps.
+// was made from. The brush owns its mask and its image through mask_buffer and
+// image_surface; mask() and image() lend them out. mask_buffer may be null
+// (hostile shape parameters from a remote client); such a brush stamps
+// nothing. A brush may also drop its mask and image to save memory and make
+// them again from what they were made of before it stamps.
 #pragma once
 
 #include "engine/color.h"
 #include "engine/float_mode.h"
 #include "engine/grayscale_buffer.h"
+#include "engine/surface.h"
 
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct BrushShape {
@@ -24,45 +26,28 @@ struct BrushShape {
     float aspect_ratio = 1.0f;
     float angle = 0.0f;  // degrees
 
-    // A new mask owned by the caller, or null where generate_brush_mask gives none.
-    GrayscaleBuffer* generate() const;
+    // A new mask, or null where generate_brush_mask gives none.
+    std::unique_ptr<GrayscaleBuffer> generate() const;
 };
-
-// Limits on generated masks, which remote clients choose. The panel stays far
-// inside them (radius 0.1..48, spikes 2..20, aspect ratio 1..20: at most a
-// 137 x 137 mask). The work bound counts the cost of a mask value, about
-// spikes + 20 units with more than two spikes (an atan2 and up to spikes / 2
-// turns) and 10 without; 2.8e8 units keep every accepted mask under about a
-// quarter of a second here. Anything beyond gives no mask.
-constexpr double kMaxBrushRadius = 1000.0;
-constexpr int kMaxBrushMaskSide = 4001;
-constexpr int kMaxBrushSpikes = 360;
-constexpr double kMaxBrushMaskWork = 2.8e8;
 
 // Largest brush image accepted by Brush::load, either side.
 constexpr int kMaxBrushImageSide = 4096;
 
 // The most memory one brush holds: its largest image as decoded, up to four
 // bytes a pixel, with its mask of one byte a pixel. Larger than the largest
-// generated mask (kMaxBrushMaskSide squared bytes).
+// generated mask (engine/brush_mask.h).
 constexpr std::size_t kMaxBrushBytes =
     static_cast<std::size_t>(kMaxBrushImageSide) * kMaxBrushImageSide * (4 + 1);
-
-// A new mask owned by the caller, or null: for a shape other than 0..2, for
-// parameters that are not finite, and for parameters beyond the limits above.
-GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float hardness,
-                                     float aspect_ratio, float angle);
 
 class Brush {
 public:
     Brush();
-    ~Brush();
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;
 
     std::string filename() const { return image_file; }
-    SDL_Surface* image() const { return image_surface; }
-    GrayscaleBuffer* mask() const { return mask_buffer; }
+    SDL_Surface* image() const { return image_surface.get(); }
+    GrayscaleBuffer* mask() const { return mask_buffer.get(); }
 
     // mask width * spacing_factor / 12 in single precision; for a brush without
     // a mask that of a one-pixel mask, so it stays positive.
@@ -76,8 +61,8 @@ public:
     // "Couldn't load file <file>" and leaves the brush as it was.
     void load(const std::string& file);
 
-    // Takes ownership of mask (may be null) and deletes the previous one.
-    void set_mask(GrayscaleBuffer* mask);
+    // mask (may be null) replaces the current one.
+    void set_mask(std::unique_ptr<GrayscaleBuffer> mask);
 
     // Frees the mask and the image but keeps what they were made from; until
     // restore_mask, mask() is null and size() and spacing() mean nothing.
@@ -96,8 +81,8 @@ public:
     int tool;  // 0 airbrush, 1 paintbrush, others stamp nothing
     std::string image_file;
     BrushShape shape;
-    SDL_Surface* image_surface;
-    GrayscaleBuffer* mask_buffer;
+    SurfacePtr image_surface;
+    std::unique_ptr<GrayscaleBuffer> mask_buffer;
     Color color;
     uint8_t opacity;
     float spacing_factor;

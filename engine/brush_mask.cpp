@@ -104,8 +104,9 @@ bool accepted(float radius, float hardness, float aspect_ratio, float angle, int
 
 }  // namespace
 
-GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float hardness,
-                                     float aspect_ratio, float angle)
+std::unique_ptr<GrayscaleBuffer> generate_brush_mask(int shape, int spikes, float radius,
+                                                     float hardness, float aspect_ratio,
+                                                     float angle)
 {
     if (shape < 0 || shape > 2)
         return nullptr;
@@ -135,7 +136,7 @@ GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float 
     if (work > kMaxBrushMaskWork)
         return nullptr;
 
-    std::unique_ptr<GrayscaleBuffer> mask(new GrayscaleBuffer(width, height, 0));
+    std::unique_ptr<GrayscaleBuffer> mask = std::make_unique<GrayscaleBuffer>(width, height, 0);
 
     const double c1 = std::ceil(radius + 1.0);
     const int len = static_cast<int>(std::ceil(1.0 + std::sqrt(c1 * c1 + c1 * c1)) * 5.0);
@@ -186,5 +187,5 @@ GrayscaleBuffer* generate_brush_mask(int shape, int spikes, float radius, float 
                 mirror[-x] = value;
         }
     }
-    return mask.release();
+    return mask;
 }

@@ -22,7 +22,7 @@ StrokeBuffer::StrokeBuffer(int width, int height)
 
 StrokeBuffer::~StrokeBuffer() = default;
 
-void StrokeBuffer::set_brush(Brush* b)
+void StrokeBuffer::set_brush(const Brush* b)
 {
     brush = b;
 }

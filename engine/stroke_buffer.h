@@ -25,8 +25,8 @@ public:
     StrokeBuffer(const StrokeBuffer&) = delete;
     StrokeBuffer& operator=(const StrokeBuffer&) = delete;
 
-    // The brush add stamps with and composite paints with; not owned.
-    void set_brush(Brush* brush);
+    // The brush add stamps with and composite paints with; not owned, only read.
+    void set_brush(const Brush* brush);
     // Sets the coverage inside rect (clipped) to 0.
     void clear(const Rect& rect);
     // Adds one point of the stroke in progress and stamps what it brings.
@@ -43,7 +43,7 @@ public:
 
     const GrayscaleBuffer& coverage_buffer() const { return *coverage; }
     const Stroke& current_stroke() const { return *stroke; }
-    Brush* current_brush() const { return brush; }
+    const Brush* current_brush() const { return brush; }
     int width() const { return coverage->width; }
     int height() const { return coverage->height; }
 
@@ -57,7 +57,7 @@ private:
 
     std::unique_ptr<GrayscaleBuffer> coverage;
     std::unique_ptr<Stroke> stroke;
-    Brush* brush;
+    const Brush* brush;
     std::unique_ptr<StrokeInterpolator> interpolator;
     // Per coverage row, the columns outside which it is 0: every stamp widens
     // them, clearing narrows them where it can.

@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const float aspect_ratio = take<float>(data, size);
     const float angle = take<float>(data, size);
 
-    GrayscaleBuffer* mask =
-        generate_brush_mask(shape, spikes, radius, hardness, aspect_ratio, angle);
     Brush brush;
-    brush.set_mask(mask);
+    brush.set_mask(generate_brush_mask(shape, spikes, radius, hardness, aspect_ratio, angle));
+    const GrayscaleBuffer* mask = brush.mask();
     if (mask) {
         if (mask->width < 1 || mask->height < 1 || mask->width % 2 == 0 || mask->height % 2 == 0 ||
             mask->width > kMaxBrushMaskSide || mask->height > kMaxBrushMaskSide) {

@@ -123,9 +123,7 @@ void ClientConnection::handle_line(const std::string& received)
     } else if (n == 1 && words[0] == "clear") {
         reset_session();
         send_to_all_clients("clear\n");
-    } else if (n == 0) {
-        std::cout << "# invalid command: " << received << std::endl;
-    } else if (is_relay_word(words[0])) {
+    } else if (n > 0 && is_relay_word(words[0])) {
         relay(received);
     } else {
         std::cout << "# invalid command: " << received << std::endl;
@@ -134,7 +132,7 @@ void ClientConnection::handle_line(const std::string& received)
 
 void ClientConnection::handshake(const std::string& version)
 {
-    if (leading_decimal(version) != 1)
+    if (leading_decimal(version) != kAcceptedClientVersion)
         return;
     accepted = true;
     session_history.for_each_text([this](const char* text, std::size_t count) {

@@ -13,6 +13,11 @@
 
 #include "server/peer_socket.h"
 
+// The protocol version in the greeting of every connection ("version 0"), and
+// the only client version whose handshake is accepted ("client_version 1").
+constexpr int kProtocolVersion = 0;
+constexpr int kAcceptedClientVersion = 1;
+
 class ClientConnection {
 public:
     // The server's connections: reads and sends go to socket through SDL_net.

@@ -98,7 +98,7 @@ void accept_client()
     clients.emplace_back(new ClientConnection(id, socket));
 
     std::ostringstream greeting;
-    greeting << "version 0\n"
+    greeting << "version " << kProtocolVersion << "\n"
              << "your_id " << id << "\n";
     std::string text = greeting.str();
     SDLNet_TCP_Send(socket, text.data(), static_cast<int>(text.size()));

@@ -13,10 +13,11 @@
 #include "server/server.h"
 #include "server/session.h"
 #include "server/words.h"
+#include "tintwell_version.h"
 
 namespace {
 
-const char* const kVersionText = "Tintwell Server 0.1.0";
+const char* const kVersionText = "Tintwell Server " TINTWELL_VERSION;
 
 }  // namespace
 

@@ -40,7 +40,7 @@ Rect changed_bounds(const std::string& before, const std::string& after, int wid
 
 void fill_pattern(Canvas& c)
 {
-    SDL_Surface* s = c.surface;
+    SDL_Surface* s = c.surface.get();
     for (int y = 0; y < s->h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) {
@@ -63,9 +63,9 @@ protected:
 TEST_F(CanvasTest, StartsBlackAndClearsToWhite)
 {
     canvas = new Canvas(37, 5);
-    EXPECT_EQ(packed_rgb(canvas->surface), std::string(37 * 5 * 3, '\0'));
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), std::string(37 * 5 * 3, '\0'));
     canvas->clear();
-    EXPECT_EQ(packed_rgb(canvas->surface), std::string(37 * 5 * 3, '\xff'));
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), std::string(37 * 5 * 3, '\xff'));
 }
 
 TEST_F(CanvasTest, GetPixelInsideAndOutside)
@@ -94,7 +94,7 @@ TEST_F(CanvasTest, StrokeWithABrushWithoutMaskChangesNothing)
     Brush brush;
     brush.set_mask(nullptr);
     canvas->apply_stroke(make_stroke({{25, 25}}), brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), std::string(50 * 50 * 3, '\xff'));
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), std::string(50 * 50 * 3, '\xff'));
 }
 
 TEST_F(CanvasTest, StrokeAtTheCoordinateLimitsChangesNothing)
@@ -104,7 +104,7 @@ TEST_F(CanvasTest, StrokeAtTheCoordinateLimitsChangesNothing)
     Brush brush;
     brush.tool = 0;
     canvas->apply_stroke(make_stroke({{-1e20f, 1e20f}, {2147483647.0f, -2147483648.0f}}), brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), std::string(50 * 50 * 3, '\xff'));
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), std::string(50 * 50 * 3, '\xff'));
 }
 
 TEST_F(CanvasTest, DrawCopiesTheRectangleUnderTheView)
@@ -150,7 +150,7 @@ TEST_F(CanvasTest, PngOfAnOddWidthReadsBackWithoutShear)
     EXPECT_EQ(png.height, 37);
     EXPECT_EQ(png.bit_depth, 8);
     EXPECT_EQ(png.color_type, 2);
-    EXPECT_TRUE(png.rgb == packed_rgb(canvas->surface));
+    EXPECT_TRUE(png.rgb == packed_rgb(canvas->surface.get()));
 }
 
 TEST_F(CanvasTest, DefaultSizedPngReadsBackWithTheSamePixels)
@@ -164,7 +164,7 @@ TEST_F(CanvasTest, DefaultSizedPngReadsBackWithTheSamePixels)
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 2048);
     EXPECT_EQ(png.height, 2048);
-    EXPECT_TRUE(png.rgb == packed_rgb(canvas->surface));
+    EXPECT_TRUE(png.rgb == packed_rgb(canvas->surface.get()));
 }
 
 TEST_F(CanvasTest, SaveIntoAMissingDirectoryFailsAndTheCanvasStillDraws)
@@ -215,7 +215,7 @@ TEST_F(CanvasTest, FailedWriteRemovesThePartlyWrittenFile)
         rlimit limit = {2000, 2000};
         setrlimit(RLIMIT_FSIZE, &limit);
         canvas = new Canvas(200, 200);
-        SDL_Surface* s = canvas->surface;
+        SDL_Surface* s = canvas->surface.get();
         srand(7);
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w * 3; ++x)
@@ -244,12 +244,12 @@ TEST_F(CanvasInClientTest, OnePointStrokeChangesAndMarksItsGrownRectangleOnly)
     brush.tool = 0;
     brush.opacity = 255;
     ASSERT_EQ(brush.size(), 21);
-    const std::string before = packed_rgb(canvas->surface);
+    const std::string before = packed_rgb(canvas->surface.get());
     screen_buffer->set_dirty(false);
     canvas->apply_stroke(make_stroke({{100, 100}}), brush);
 
     EXPECT_EQ(screen_buffer->get_dirty_rect(), Rect(90, 90, 111, 111));
-    const Rect changed = changed_bounds(before, packed_rgb(canvas->surface), 400);
+    const Rect changed = changed_bounds(before, packed_rgb(canvas->surface.get()), 400);
     EXPECT_FALSE(changed.empty());
     EXPECT_GE(changed.left, 90);
     EXPECT_GE(changed.top, 90);
@@ -267,17 +267,17 @@ TEST_F(CanvasInClientTest, StrokeAtTheCornerIsCutAtZero)
     screen_buffer->set_dirty(false);
     canvas->apply_stroke(stroke, brush);
     EXPECT_EQ(screen_buffer->get_dirty_rect(), Rect(0, 0, 13, 14));
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
 }
 
 TEST_F(CanvasInClientTest, StrokeRightOfTheCanvasChangesNothingAndMarksAnInvertedRectangle)
 {
     Brush brush;
     brush.tool = 0;
-    const std::string before = packed_rgb(canvas->surface);
+    const std::string before = packed_rgb(canvas->surface.get());
     screen_buffer->set_dirty(false);
     canvas->apply_stroke(make_stroke({{5000, 10}}), brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), before);
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), before);
     const Rect& dirty = screen_buffer->get_dirty_rect();
     EXPECT_GT(dirty.left, dirty.right);
 }
@@ -285,10 +285,10 @@ TEST_F(CanvasInClientTest, StrokeRightOfTheCanvasChangesNothingAndMarksAnInverte
 TEST_F(CanvasInClientTest, EmptyStrokeMarksTheTopLeftCorner)
 {
     Brush brush;
-    const std::string before = packed_rgb(canvas->surface);
+    const std::string before = packed_rgb(canvas->surface.get());
     screen_buffer->set_dirty(false);
     canvas->apply_stroke(Stroke(), brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), before);
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), before);
     EXPECT_EQ(screen_buffer->get_dirty_rect(), Rect(0, 0, 10, 10));
 }
 
@@ -301,7 +301,7 @@ TEST_F(CanvasInClientTest, StrokesRebuildTheThumbnailAndClearsDoNot)
     const std::string after_stroke = packed_rgb(thumb);
     EXPECT_NE(after_stroke, black);
 
-    SDL_FillRect(canvas->surface, nullptr, 0);
+    SDL_FillRect(canvas->surface.get(), nullptr, 0);
     screen_buffer->set_dirty(false);
     canvas->clear();
     EXPECT_EQ(packed_rgb(thumb), after_stroke);

@@ -172,7 +172,7 @@ inline std::ostream& operator<<(std::ostream& os, const Color& c)
 // The canvas is 24-bit RGB.
 inline void set_canvas_pixel(int x, int y, Rgb c)
 {
-    SDL_Surface* s = canvas->surface;
+    SDL_Surface* s = canvas->surface.get();
     uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 3;
     p[0] = static_cast<uint8_t>(c.r);
     p[1] = static_cast<uint8_t>(c.g);
@@ -181,7 +181,7 @@ inline void set_canvas_pixel(int x, int y, Rgb c)
 
 inline Rgb canvas_pixel(int x, int y)
 {
-    SDL_Surface* s = canvas->surface;
+    SDL_Surface* s = canvas->surface.get();
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 3;
     return Rgb{p[0], p[1], p[2]};
 }

@@ -4,6 +4,8 @@
 #include "client/client_painter.h"
 #include "client/globals.h"
 #include "client/network_client.h"
+#include "engine/surface.h"
+#include "tests/client/canvas_fixture.h"
 #include "tests/client/paint_reference.h"
 #include "tests/support/process.h"
 
@@ -23,22 +25,9 @@ namespace {
 const int kWidth = 120;
 const int kHeight = 90;
 
-class PainterTest : public ::testing::Test {
+class PainterTest : public CanvasFixture {
 protected:
-    void SetUp() override
-    {
-        SDL_Init(SDL_INIT_TIMER);
-        canvas = new Canvas(kWidth, kHeight);
-        canvas->clear();
-        client_painters.clear();
-    }
-    void TearDown() override
-    {
-        client_painters.clear();
-        delete canvas;
-        canvas = nullptr;
-        SDL_Quit();
-    }
+    PainterTest() : CanvasFixture(kWidth, kHeight) {}
     std::string white() const { return std::string(kWidth * kHeight * 3, '\xff'); }
 };
 
@@ -92,7 +81,7 @@ TEST_F(PainterTest, StateTable)
             ASSERT_NE(painter.get_stroke(), nullptr);
             EXPECT_EQ(painter.get_stroke()->size(), static_cast<size_t>(c.points_after));
         }
-        EXPECT_EQ(packed_rgb(canvas->surface) != white(), c.canvas_changes);
+        EXPECT_EQ(packed_rgb(canvas->surface.get()) != white(), c.canvas_changes);
     }
 }
 
@@ -122,7 +111,7 @@ TEST_F(PainterTest, StrokesAreDrawnAsTheEngineDrawsThem)
     p.dab(0, 70, 50);
     p.stroke_end();
     expected.paint(make_stroke({{10, 10}, {70, 50}}), p.get_brush());
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
 
     // Airbrush, a generated square, a colour changed in the middle of the
     // stroke: the whole stroke takes it.
@@ -136,7 +125,7 @@ TEST_F(PainterTest, StrokesAreDrawnAsTheEngineDrawsThem)
     p.dab(0, -5, 85);
     p.stroke_end();
     expected.paint(make_stroke({{100, 20}, {110, 80}, {-5, 85}}), p.get_brush());
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
 }
 
 TEST_F(PainterTest, OnlyTheLastOfTwoBegunStrokesIsDrawn)
@@ -150,7 +139,7 @@ TEST_F(PainterTest, OnlyTheLastOfTwoBegunStrokesIsDrawn)
     p.stroke_end();
     ReferencePicture expected(kWidth, kHeight);
     expected.paint(make_stroke({{80, 60}}), p.get_brush());
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
 }
 
 TEST_F(PainterTest, EmptyStrokeChangesNoPixel)
@@ -158,7 +147,7 @@ TEST_F(PainterTest, EmptyStrokeChangesNoPixel)
     ClientPainter& p = painter_for(2);
     p.stroke_begin();
     p.stroke_end();
-    EXPECT_EQ(packed_rgb(canvas->surface), white());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), white());
     EXPECT_EQ(p.get_stroke(), nullptr);
 }
 
@@ -175,7 +164,7 @@ TEST_F(PainterTest, BrushWithoutMaskSkipsItsStrokesUntilAValidOne)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "# ERROR: Stroke skipped: the brush has no mask\n");
         EXPECT_EQ(p.get_stroke(), nullptr);
-        EXPECT_EQ(packed_rgb(canvas->surface), white());
+        EXPECT_EQ(packed_rgb(canvas->surface.get()), white());
     }
     p.set_generic_brush(0, 2, 10, 0.5f, 1, 0);
     p.stroke_begin();
@@ -183,7 +172,7 @@ TEST_F(PainterTest, BrushWithoutMaskSkipsItsStrokesUntilAValidOne)
     testing::internal::CaptureStdout();
     p.stroke_end();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_NE(packed_rgb(canvas->surface), white());
+    EXPECT_NE(packed_rgb(canvas->surface.get()), white());
 }
 
 TEST_F(PainterTest, GenericBrushAfterAnImageBrushIsGeneratedAgain)
@@ -220,10 +209,10 @@ TEST_F(PainterTest, MasksForcedOutAndBackInDrawTheSamePixels)
     char here[PATH_MAX];
     ASSERT_TRUE(getcwd(here, sizeof here));
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    SDL_Surface* image = SDL_CreateRGBSurface(0, 9, 7, 24, 0xff, 0xff00, 0xff0000, 0);
-    SDL_FillRect(image, nullptr, SDL_MapRGB(image->format, 90, 90, 90));
-    ASSERT_EQ(SDL_SaveBMP(image, "dot.bmp"), 0);
-    SDL_FreeSurface(image);
+    const SurfacePtr image(SDL_CreateRGBSurface(0, 9, 7, 24, 0xff, 0xff00, 0xff0000, 0));
+    ASSERT_TRUE(image);
+    SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 90, 90, 90));
+    ASSERT_EQ(SDL_SaveBMP(image.get(), "dot.bmp"), 0);
 
     const std::vector<std::string> brushes = {
         "client 1 set_generic_brush 0 12 2 0.5 1 0 ",    // 25 x 25
@@ -259,7 +248,7 @@ TEST_F(PainterTest, MasksForcedOutAndBackInDrawTheSamePixels)
         }
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "");
-        return packed_rgb(canvas->surface);
+        return packed_rgb(canvas->surface.get());
     };
     const std::string kept = draw();
     EXPECT_EQ(dropped_before_drawing, 0);

@@ -251,7 +251,7 @@ TEST_F(ControllerTest, ShapeOutsideTheKnownThreeLeavesTheBrush)
 {
     controller->set_shape(1);
     EXPECT_EQ(local_brush->shape.kind, 1);
-    GrayscaleBuffer* square_mask = local_brush->mask_buffer;
+    const GrayscaleBuffer* square_mask = local_brush->mask();
     ASSERT_NE(square_mask, nullptr);
     // A square brush is solid up to its corner, a circle is not.
     EXPECT_GT(square_mask->at(3, 3), 0);
@@ -260,7 +260,7 @@ TEST_F(ControllerTest, ShapeOutsideTheKnownThreeLeavesTheBrush)
         SCOPED_TRACE("shape " + std::to_string(s));
         controller->set_shape(s);
         EXPECT_EQ(local_brush->shape.kind, 1);
-        EXPECT_EQ(local_brush->mask_buffer, square_mask);
+        EXPECT_EQ(local_brush->mask(), square_mask);
         EXPECT_EQ(SDL_GetCursor(), cursor);
     }
     controller->set_shape(0);

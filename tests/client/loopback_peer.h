@@ -42,17 +42,7 @@ public:
             ::close(fd);
         fd = -1;
     }
-    bool send_all(const std::string& bytes)
-    {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool send_all(const std::string& bytes) { return test_support::send_all(fd, bytes); }
     // What arrives within timeout_ms, stopping once count bytes are in.
     std::string read_bytes(size_t count, int timeout_ms)
     {

@@ -4,6 +4,7 @@
 #include "client/client_painter.h"
 #include "client/globals.h"
 #include "client/network_client.h"
+#include "tests/client/canvas_fixture.h"
 #include "tests/client/paint_reference.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,12 @@ void record_exit(int status)
 
 void paint_canvas_black()
 {
-    SDL_FillRect(canvas->surface, nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
+    SDL_FillRect(canvas->surface.get(), nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
 }
 
 bool canvas_all(uint8_t value)
 {
-    const std::string rgb = packed_rgb(canvas->surface);
+    const std::string rgb = packed_rgb(canvas->surface.get());
     return rgb.find_first_not_of(static_cast<char>(value)) == std::string::npos;
 }
 
@@ -41,14 +42,13 @@ const ClientPainter& painter(int id)
     return *client_painters.at(id);
 }
 
-class NetworkClientTest : public ::testing::Test {
+class NetworkClientTest : public CanvasFixture {
 protected:
+    NetworkClientTest() : CanvasFixture(64, 48) {}
+
     void SetUp() override
     {
-        SDL_Init(SDL_INIT_TIMER);
-        canvas = new Canvas(64, 48);
-        canvas->clear();
-        client_painters.clear();
+        CanvasFixture::SetUp();
         exit_statuses.clear();
         NetworkClient::set_exit_hook(record_exit);
     }
@@ -56,10 +56,7 @@ protected:
     void TearDown() override
     {
         NetworkClient::set_exit_hook(nullptr);
-        client_painters.clear();
-        delete canvas;
-        canvas = nullptr;
-        SDL_Quit();
+        CanvasFixture::TearDown();
     }
 
     // Standard output of the lines, carried out in order.
@@ -391,7 +388,7 @@ TEST_F(NetworkClientTest, AfterAClearEveryCanvasIsTheLateJoinersCanvas)
         read_lines(c.before);
         read_lines({"clear"});
         const std::string present_out = read_lines(c.after);
-        const std::string present = packed_rgb(canvas->surface);
+        const std::string present = packed_rgb(canvas->surface.get());
         for (const auto& entry : client_painters) {
             EXPECT_EQ(entry.second->get_stroke(), nullptr) << entry.first;
             const Brush& b = entry.second->get_brush();
@@ -405,7 +402,7 @@ TEST_F(NetworkClientTest, AfterAClearEveryCanvasIsTheLateJoinersCanvas)
         client_painters.clear();
         const std::string late_out = read_lines(c.after);
         EXPECT_EQ(present_out, late_out);
-        EXPECT_TRUE(present == packed_rgb(canvas->surface)) << "the canvases differ";
+        EXPECT_TRUE(present == packed_rgb(canvas->surface.get())) << "the canvases differ";
     }
 }
 
@@ -544,7 +541,7 @@ TEST_F(NetworkClientTest, OfflineStrokeIsDrawnBeforeSendStrokeReturns)
 
     ReferencePicture expected(64, 48);
     expected.paint(stroke, brush);
-    EXPECT_EQ(packed_rgb(canvas->surface), expected.rgb());
+    EXPECT_EQ(packed_rgb(canvas->surface.get()), expected.rgb());
     EXPECT_FALSE(canvas_all(255));
     ASSERT_EQ(painter_ids(), std::vector<int>{0});
     EXPECT_EQ(painter(0).get_stroke(), nullptr);
@@ -559,7 +556,13 @@ TEST_F(NetworkClientTest, ExitHookEndsOnlyThroughVersion)
     EXPECT_EQ(exit_statuses, std::vector<int>{1});
 }
 
-TEST(StrokeBlock, ExampleByteForByte)
+// The offline loop-back paints into the globals.
+class StrokeBlock : public CanvasFixture {
+protected:
+    StrokeBlock() : CanvasFixture(32, 32) {}
+};
+
+TEST_F(StrokeBlock, ExampleByteForByte)
 {
     Brush brush;  // circle, radius 10, 2 spikes, hardness 0.5, aspect 1, angle 0, tool 1
     const Stroke stroke = [] {
@@ -578,7 +581,7 @@ TEST(StrokeBlock, ExampleByteForByte)
                                                   "stroke_end\n");
 }
 
-TEST(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
+TEST_F(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
 {
     Brush brush;
     brush.shape.kind = 2;
@@ -606,7 +609,7 @@ TEST(StrokeBlock, NumbersAsSixSignificantDigitsAndBytesAsNumbers)
     EXPECT_NE(format_stroke_block(stroke, brush).find("set_opacity 65\n"), std::string::npos);
 }
 
-TEST(StrokeBlock, ImageBrushAndEmptyStroke)
+TEST_F(StrokeBlock, ImageBrushAndEmptyStroke)
 {
     Brush brush;
     brush.image_file = "data/brushes/chalk.png";
@@ -624,7 +627,7 @@ struct CommaDecimal : std::numpunct<char> {
     char do_thousands_sep() const override { return '.'; }
 };
 
-TEST(StrokeBlock, PointWhateverTheGlobalLocale)
+TEST_F(StrokeBlock, PointWhateverTheGlobalLocale)
 {
     const std::locale old =
         std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
@@ -637,11 +640,8 @@ TEST(StrokeBlock, PointWhateverTheGlobalLocale)
     EXPECT_NE(block.find("dab 123456 1500.5 2\n"), std::string::npos) << block;
 }
 
-TEST(StrokeBlock, ReadsBackIntoTheSameBrush)
+TEST_F(StrokeBlock, ReadsBackIntoTheSameBrush)
 {
-    SDL_Init(SDL_INIT_TIMER);
-    canvas = new Canvas(32, 32);
-    client_painters.clear();
     Brush brush;
     brush.shape.kind = 1;
     brush.shape.radius = 3.25f;
@@ -669,10 +669,6 @@ TEST(StrokeBlock, ReadsBackIntoTheSameBrush)
     EXPECT_EQ(got.color, Color(1, 2, 3));
     ASSERT_NE(got.mask(), nullptr);
     EXPECT_EQ(got.mask()->width, brush.mask()->width);
-    client_painters.clear();
-    delete canvas;
-    canvas = nullptr;
-    SDL_Quit();
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(ConnectionTest, SessionEndsWithTheEnginesPixelsAndThePngHoldsThem)
     one.set_mask(one.shape.generate());
     expected.paint(make_stroke({{150, 100}, {250, 180}}), one);
 
-    const std::string canvas_rgb = packed_rgb(canvas->surface);
+    const std::string canvas_rgb = packed_rgb(canvas->surface.get());
     EXPECT_EQ(canvas_rgb, expected.rgb());
     EXPECT_NE(canvas_rgb, std::string(canvas_rgb.size(), '\xff'));
 

@@ -42,7 +42,7 @@ public:
     {
         const Rect all(0, 0, surface->w, surface->h);
         buffer.clear(all);
-        buffer.set_brush(const_cast<Brush*>(&brush));
+        buffer.set_brush(&brush);
         buffer.render(stroke, brush);
         buffer.composite(surface.get(), all, 0, 0);
     }

@@ -3,6 +3,7 @@
 // mask budget above what it held once started.
 #include "client/mask_budget.h"
 #include "engine/brush.h"
+#include "engine/brush_mask.h"
 #include "tests/support/process.h"
 
 #include <sys/stat.h>

@@ -93,10 +93,10 @@ TEST_F(PanelCallbacks, SliderCallbacksScaleIntoTheBrush)
     for (const SliderCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<SliderCallback> callback(c.make());
-        GrayscaleBuffer* old_mask = local_brush->mask_buffer;
+        const GrayscaleBuffer* old_mask = local_brush->mask();
         callback->on_change(c.value);
         EXPECT_EQ(c.field(), c.expected);
-        EXPECT_NE(local_brush->mask_buffer, old_mask) << "the panel made a new mask";
+        EXPECT_NE(local_brush->mask(), old_mask) << "the panel made a new mask";
     }
 }
 

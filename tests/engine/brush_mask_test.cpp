@@ -15,7 +15,7 @@ using Mask = std::unique_ptr<GrayscaleBuffer>;
 
 Mask make(int shape, int spikes, float radius, float hardness, float aspect, float angle)
 {
-    return Mask(generate_brush_mask(shape, spikes, radius, hardness, aspect, angle));
+    return generate_brush_mask(shape, spikes, radius, hardness, aspect, angle);
 }
 
 std::vector<int> values(const GrayscaleBuffer& b)

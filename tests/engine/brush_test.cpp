@@ -1,4 +1,5 @@
 #include "engine/brush.h"
+#include "engine/surface.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(BrushTest, Defaults)
 TEST(BrushTest, SizeIsTheLargerSide)
 {
     Brush b;
-    b.set_mask(new GrayscaleBuffer(7, 31, 0));
+    b.set_mask(std::make_unique<GrayscaleBuffer>(7, 31, 0));
     EXPECT_EQ(b.size(), 31);
     EXPECT_EQ(b.spacing(), 7.0f / 12.0f);
 }
@@ -89,7 +90,7 @@ TEST(BrushTest, ADroppedGeneratedMaskIsMadeAgainWithTheSameValues)
     EXPECT_EQ(mask_values(b), values);
 
     b.drop_mask();
-    b.set_mask(new GrayscaleBuffer(3, 3, 9));
+    b.set_mask(std::make_unique<GrayscaleBuffer>(3, 3, 9));
     EXPECT_FALSE(b.mask_dropped()) << "a new mask ends the drop";
 }
 
@@ -129,11 +130,10 @@ protected:
     // A w x h 24-bit BMP, every pixel (v, v, v).
     void write_bmp(const std::string& name, int w, int h, Uint8 v)
     {
-        SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 24, 0xff, 0xff00, 0xff0000, 0);
+        const SurfacePtr s(SDL_CreateRGBSurface(0, w, h, 24, 0xff, 0xff00, 0xff0000, 0));
         ASSERT_TRUE(s);
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, v, v, v));
-        ASSERT_EQ(SDL_SaveBMP(s, name.c_str()), 0);
-        SDL_FreeSurface(s);
+        SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, v, v, v));
+        ASSERT_EQ(SDL_SaveBMP(s.get(), name.c_str()), 0);
         files.push_back(name);
     }
     std::string load_output(Brush& b, const std::string& name)

@@ -44,15 +44,15 @@ std::vector<int> row_of(const GrayscaleBuffer& b, int y, int from, int to)
 // A brush whose mask is w x 1 of full strength, so stamps show their columns.
 void flat_mask(Brush& brush, int w)
 {
-    brush.set_mask(new GrayscaleBuffer(w, 1, 255));
+    brush.set_mask(std::make_unique<GrayscaleBuffer>(w, 1, 255));
 }
 
 // A mask whose stamps raise less than its rectangle: values under 4 add 0, so
 // its first row, its first column and its inner corners add nothing; it has a
 // hole of 0 in the middle and values of 4 at the ends of two rows.
-GrayscaleBuffer* ragged_mask()
+std::unique_ptr<GrayscaleBuffer> ragged_mask()
 {
-    GrayscaleBuffer* m = new GrayscaleBuffer(9, 7, 3);
+    std::unique_ptr<GrayscaleBuffer> m = std::make_unique<GrayscaleBuffer>(9, 7, 3);
     for (int y = 1; y < 7; ++y)
         for (int x = 1; x < 9; ++x)
             m->at(x, y) = static_cast<uint8_t>(37 * (x + y) % 200 + 4);
@@ -262,12 +262,13 @@ protected:
     // buffer keeps its brush.
     void cover(StrokeBuffer& buffer, int x, int y, int cov)
     {
-        Brush* const painting = buffer.current_brush();
+        const Brush* const painting = buffer.current_brush();
         Brush stamp;
         stamp.tool = 0;
         buffer.set_brush(&stamp);
         for (; cov > 0; cov -= 63) {
-            stamp.set_mask(new GrayscaleBuffer(1, 1, static_cast<uint8_t>(4 * std::min(cov, 63))));
+            stamp.set_mask(std::make_unique<GrayscaleBuffer>(
+                1, 1, static_cast<uint8_t>(4 * std::min(cov, 63))));
             buffer.add(dab(static_cast<float>(x), static_cast<float>(y)));
         }
         buffer.set_brush(painting);

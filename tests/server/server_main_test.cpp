@@ -8,6 +8,7 @@
 #include "tests/server/server_fixture.h"
 #include "tests/support/history_filler.h"
 #include "tests/support/process.h"
+#include "tintwell_version.h"
 
 namespace {
 
@@ -55,10 +56,10 @@ TEST_F(ServerCommandLine, PathsThatEndBeforeServing)
         {{}, 1, help_text()},
         {{"-h"}, 0, help_text()},
         {{"--help"}, 0, help_text()},
-        {{"-v"}, 0, "Tintwell Server 0.1.0\n"},
-        {{"--version"}, 0, "Tintwell Server 0.1.0\n"},
-        {{"--version=3"}, 0, "Tintwell Server 0.1.0\n"},
-        {{"-vh"}, 0, "Tintwell Server 0.1.0\n"},
+        {{"-v"}, 0, "Tintwell Server " TINTWELL_VERSION "\n"},
+        {{"--version"}, 0, "Tintwell Server " TINTWELL_VERSION "\n"},
+        {{"--version=3"}, 0, "Tintwell Server " TINTWELL_VERSION "\n"},
+        {{"-vh"}, 0, "Tintwell Server " TINTWELL_VERSION "\n"},
         {{"-h", "4711", "5000"}, 0, help_text()},
         {{"4711", "5000"}, 1, "Invalid argument: 5000\n"},
         {{"4711", "5000", "-h"}, 1, "Invalid argument: 5000\n"},

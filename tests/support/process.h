@@ -55,6 +55,10 @@ private:
 // A TCP port that is free on 127.0.0.1 right now.
 int free_loopback_port();
 
+// Sends all of bytes on the connected socket fd, retrying short sends; false
+// when the connection fails (no SIGPIPE).
+bool send_all(int fd, const std::string& bytes);
+
 // A listening TCP socket on 127.0.0.1, closed by the destructor. Port 0 lets
 // the kernel pick a free one; port() tells which.
 class LoopbackListener {

@@ -125,11 +125,11 @@ bool LineSocket::connect(int port, int timeout_ms)
     }
 }
 
-bool LineSocket::send_all(const std::string& bytes)
+bool send_all(int fd, const std::string& bytes)
 {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -137,6 +137,11 @@ bool LineSocket::send_all(const std::string& bytes)
         sent += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool LineSocket::send_all(const std::string& bytes)
+{
+    return test_support::send_all(fd_, bytes);
 }
 
 bool LineSocket::fill(int timeout_ms)
