@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -30,6 +28,16 @@ protected:
     PainterTest() : CanvasFixture(kWidth, kHeight) {}
     std::string white() const { return std::string(kWidth * kHeight * 3, '\xff'); }
 };
+
+// A grey BMP file in the working folder, as a brush image.
+bool write_grey_bmp(const char* file, int width, int height)
+{
+    const SurfacePtr image(SDL_CreateRGBSurface(0, width, height, 24, 0xff, 0xff00, 0xff0000, 0));
+    if (!image)
+        return false;
+    SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 90, 90, 90));
+    return SDL_SaveBMP(image.get(), file) == 0;
+}
 
 using Op = std::function<void(ClientPainter&)>;
 
@@ -177,9 +185,13 @@ TEST_F(PainterTest, BrushWithoutMaskSkipsItsStrokesUntilAValidOne)
 
 TEST_F(PainterTest, GenericBrushAfterAnImageBrushIsGeneratedAgain)
 {
+    test_support::TempDir dir;
+    test_support::WorkingFolder in_dir(dir.path());
+    ASSERT_TRUE(write_grey_bmp("dot.bmp", 9, 7));
     ClientPainter& p = painter_for(3);
-    Brush& b = const_cast<Brush&>(p.get_brush());
-    b.image_file = "some/brush.png";  // as a successful load leaves it
+    p.set_brush("dot.bmp");
+    const Brush& b = p.get_brush();
+    ASSERT_EQ(b.filename(), "dot.bmp");
     p.set_generic_brush(2, 2, 3, 1, 1, 0);
     EXPECT_EQ(b.filename(), "");
     ASSERT_NE(b.mask(), nullptr);
@@ -206,13 +218,8 @@ TEST_F(PainterTest, AStrokeKeepsAtMostTheLimitOfPoints)
 TEST_F(PainterTest, MasksForcedOutAndBackInDrawTheSamePixels)
 {
     test_support::TempDir dir;
-    char here[PATH_MAX];
-    ASSERT_TRUE(getcwd(here, sizeof here));
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    const SurfacePtr image(SDL_CreateRGBSurface(0, 9, 7, 24, 0xff, 0xff00, 0xff0000, 0));
-    ASSERT_TRUE(image);
-    SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 90, 90, 90));
-    ASSERT_EQ(SDL_SaveBMP(image.get(), "dot.bmp"), 0);
+    test_support::WorkingFolder in_dir(dir.path());
+    ASSERT_TRUE(write_grey_bmp("dot.bmp", 9, 7));
 
     const std::vector<std::string> brushes = {
         "client 1 set_generic_brush 0 12 2 0.5 1 0 ",    // 25 x 25
@@ -259,7 +266,6 @@ TEST_F(PainterTest, MasksForcedOutAndBackInDrawTheSamePixels)
     EXPECT_GE(dropped_before_drawing, 8) << "the masks did not go out and come back";
     painter_mask_budget.set_limits(kPainterMaskBudgetBytes, kMaxBrushBytes);
     client_painters.clear();
-    EXPECT_EQ(chdir(here), 0);
 
     EXPECT_NE(kept, white());
     EXPECT_TRUE(kept == remade) << "the pixels changed";

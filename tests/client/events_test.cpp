@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,13 +167,8 @@ protected:
     {
         EventsTest::SetUp();
         ASSERT_TRUE(world.add_panel());
-        char buf[PATH_MAX];
-        ASSERT_NE(nullptr, getcwd(buf, sizeof buf));
-        old_cwd = buf;
-        ASSERT_EQ(0, chdir(dir.path().c_str()));
+        in_dir.emplace(dir.path());
     }
-
-    void TearDown() override { ASSERT_EQ(0, chdir(old_cwd.c_str())); }
 
     // F5 once: what it printed on standard output.
     std::string press_f5()
@@ -192,7 +187,7 @@ protected:
     }
 
     test_support::TempDir dir;
-    std::string old_cwd;
+    std::optional<test_support::WorkingFolder> in_dir;
 };
 
 // A written file is reported on the console only, never on standard output.

@@ -1,5 +1,6 @@
 #include "engine/brush.h"
 #include "engine/surface.h"
+#include "tests/support/process.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,22 +113,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        char tmpl[] = "/tmp/tintwell-brush-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
-        ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        in_dir.emplace(dir);
         ASSERT_EQ(mkdir("sub", 0700), 0);
     }
-    void TearDown() override
-    {
-        for (const std::string& f : files)
-            std::remove(f.c_str());
-        rmdir("sub");
-        EXPECT_EQ(chdir(old_cwd), 0);
-        rmdir(dir.c_str());
-        SDL_Quit();
-    }
+    void TearDown() override { SDL_Quit(); }
     // A w x h 24-bit BMP, every pixel (v, v, v).
     void write_bmp(const std::string& name, int w, int h, Uint8 v)
     {
@@ -134,7 +124,6 @@ protected:
         ASSERT_TRUE(s);
         SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, v, v, v));
         ASSERT_EQ(SDL_SaveBMP(s.get(), name.c_str()), 0);
-        files.push_back(name);
     }
     std::string load_output(Brush& b, const std::string& name)
     {
@@ -142,9 +131,9 @@ protected:
         b.load(name);
         return testing::internal::GetCapturedStdout();
     }
-    std::string dir;
-    char old_cwd[4096];
-    std::vector<std::string> files;
+    test_support::TempDir temp;
+    const std::string dir = temp.path();
+    std::optional<test_support::WorkingFolder> in_dir;
 };
 
 TEST_F(BrushLoadTest, LoadsAnImageIntoTheMask)
@@ -178,7 +167,6 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
     write_bmp("sub/ok.bmp", 2, 2, 0);
     write_bmp("wide.bmp", 4097, 1, 0);
     write_bmp("tall.bmp", 1, 4097, 0);
-    files.push_back("sub/fake.bmp");
     FILE* f = std::fopen("sub/fake.bmp", "wb");
     std::fputs("BM", f);
     std::fclose(f);
@@ -443,7 +431,6 @@ TEST_F(BrushLoadTest, TruncatedAndOversizedImagesOfEveryFormat)
         ASSERT_TRUE(out);
         std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
         std::fclose(out);
-        files.push_back(f.name);
         if (f.format) {
             SDL_RWops* rw = SDL_RWFromFile(f.name.c_str(), "rb");
             ASSERT_TRUE(rw);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -67,10 +66,6 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        old_cwd_ = buffer;
-        ASSERT_EQ(chdir(dir_.path().c_str()), 0);
         make_folders();
         clients.clear();
         session_history.clear();
@@ -80,7 +75,6 @@ protected:
         clients.clear();
         session_history.clear();
         close_session_log();
-        EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
     }
 
     virtual void make_folders()
@@ -107,5 +101,5 @@ protected:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     test_support::TempDir dir_;
-    std::string old_cwd_;
+    test_support::WorkingFolder in_dir_{dir_.path()};
 };

@@ -1,5 +1,9 @@
 #include "tests/support/process.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +30,25 @@ TempDir::~TempDir()
 const std::string& TempDir::path() const
 {
     return path_;
+}
+
+WorkingFolder::WorkingFolder(const std::string& folder)
+{
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr)
+        throw std::runtime_error("getcwd failed");
+    previous_ = here;
+    if (chdir(folder.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + folder);
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    // Every later test would run in the wrong folder.
+    if (chdir(previous_.c_str()) != 0) {
+        std::fprintf(stderr, "cannot go back to %s\n", previous_.c_str());
+        std::abort();
+    }
 }
 
 std::string read_file(const std::string& path)

@@ -119,6 +119,20 @@ private:
     std::string path_;
 };
 
+// Makes folder the working directory while it lives, and goes back to the one
+// before when it goes, so that a failed assertion cannot leave the tests that
+// follow in another folder. Throws when it cannot enter folder.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

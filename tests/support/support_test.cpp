@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,24 @@ TEST(Files, TempDirHoldsFilesAndIsRemoved)
         EXPECT_EQ(read_file(path + "/a.bin"), std::string("x\0y", 3));
     }
     EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST(Files, WorkingFolderGoesBackWhenItGoes)
+{
+    char before[PATH_MAX];
+    ASSERT_TRUE(getcwd(before, sizeof before));
+    TempDir dir;
+    {
+        WorkingFolder in_dir(dir.path());
+        write_file("here.txt", "x");
+        EXPECT_EQ(read_file(dir.path() + "/here.txt"), "x");
+    }
+    char after[PATH_MAX];
+    ASSERT_TRUE(getcwd(after, sizeof after));
+    EXPECT_STREQ(after, before);
+    EXPECT_THROW(WorkingFolder(dir.path() + "/missing"), std::runtime_error);
+    ASSERT_TRUE(getcwd(after, sizeof after));
+    EXPECT_STREQ(after, before);
 }
 
 TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo)

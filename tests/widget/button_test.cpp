@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,19 +60,13 @@ protected:
     void SetUp() override
     {
         DisplayFixture::SetUp();
-        ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        in_dir.emplace(dir.path());
         mkdir("data", 0755);
         mkdir("data/icons", 0755);
         write_picture("data/icons/up.png", kUp);
         write_picture("data/icons/down.png", kDown);
         write_picture("data/icons/hover.png", kHover);
         fill_screen(kBackdrop);
-    }
-    void TearDown() override
-    {
-        DisplayFixture::TearDown();
-        ASSERT_EQ(chdir(old_cwd), 0);
     }
 
     Button* make_button()
@@ -88,7 +83,7 @@ protected:
     Rgb background() { return screen_pixel(101, 101); }
 
     test_support::TempDir dir;
-    char old_cwd[4096];
+    std::optional<test_support::WorkingFolder> in_dir;
     SurfacePtr icon = solid(8, kIcon);
     RecordingCallback callback;
     Button* button = nullptr;

@@ -8,10 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +42,6 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        old_cwd = here;
-        ASSERT_EQ(chdir(TINTWELL_SOURCE_DIR), 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         display = SDL_SetVideoMode(kWidth, kHeight, 32, SDL_SWSURFACE);
         ASSERT_NE(display, nullptr) << SDL_GetError();
@@ -61,7 +54,6 @@ protected:
     {
         sheet.reset();
         SDL_Quit();
-        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     }
 
     Uint32 pixel(int x, int y) const
@@ -125,7 +117,7 @@ protected:
         }
     }
 
-    std::string old_cwd;
+    test_support::WorkingFolder in_source{TINTWELL_SOURCE_DIR};
     SDL_Surface* display = nullptr;
     SurfacePtr sheet;
 };
@@ -275,7 +267,7 @@ TEST_F(Console, RedrawsOnPrintAndMotionOnly)
 TEST_F(Console, WithoutItsFontShowsItsBackgroundAndGoesOn)
 {
     test_support::TempDir empty;
-    ASSERT_EQ(chdir(empty.path().c_str()), 0);
+    test_support::WorkingFolder in_empty(empty.path());
     testing::internal::CaptureStderr();
     TextView view(kConsoleRect);
     std::string err = testing::internal::GetCapturedStderr();
