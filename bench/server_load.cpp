@@ -63,15 +63,7 @@ int64_t now_ns()
         .count();
 }
 
-sockaddr_in loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
+using test_support::loopback;
 using test_support::send_all;
 
 // The real tintwell-server, run in a scratch folder with its output in files.
@@ -213,20 +205,12 @@ struct Client {
 
     bool connect_to(int port)
     {
-        sockaddr_in address = loopback(port);
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
-        while (Clock::now() < deadline) {
-            fd = socket(AF_INET, SOCK_STREAM, 0);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                int on = 1;
-                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                return true;
-            }
-            close(fd);
-            fd = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        fd = test_support::connect_loopback(port, kStepTimeoutMs);
+        if (fd < 0)
+            return false;
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        return true;
     }
 
     // Reads until needle has arrived; consumes everything up to and including it.

@@ -36,26 +36,7 @@ const int kLineBytes = 100;
 // No echo for this long means the session has stalled.
 const int kStallMs = 1500;
 const std::size_t kMaxLines = 200000;
-
-// receive_buffer 0 keeps the system's default.
-int connect_to(int port, int receive_buffer)
-{
-    for (int tries = 0; tries < 200; ++tries) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (receive_buffer > 0) {
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-        }
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-            return fd;
-        close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
+const int kConnectMs = 4000;
 
 // Reads into buffer until it holds needle or timeout_ms pass.
 bool read_until(int fd, std::string& buffer, const std::string& needle, int timeout_ms)
@@ -97,7 +78,7 @@ struct Server {
 // Joins and waits for the greeting; the greeting is removed from buffer.
 int join(int port, int receive_buffer, std::string& buffer)
 {
-    int fd = connect_to(port, receive_buffer);
+    int fd = test_support::connect_loopback(port, kConnectMs, receive_buffer);
     if (fd < 0)
         return -1;
     if (!test_support::send_all(fd, "client_version 1\n") ||
@@ -151,7 +132,7 @@ void measure_stall(benchmark::State& state)
         // The chat line that got no echo is on its way once the server has
         // given up on the stopped reader.
         const Clock::time_point knocked = Clock::now();
-        int newcomer = connect_to(server.port, 0);
+        int newcomer = test_support::connect_loopback(server.port, kConnectMs);
         bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 30000);
         state.counters["resume_ms"] =
             std::chrono::duration<double, std::milli>(Clock::now() - stalled_at).count();

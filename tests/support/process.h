@@ -3,6 +3,7 @@
 // killed by pid and reaped by its owner's destructor.
 #pragma once
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -54,6 +55,13 @@ private:
 
 // A TCP port that is free on 127.0.0.1 right now.
 int free_loopback_port();
+
+// The address of port on 127.0.0.1.
+sockaddr_in loopback(int port);
+
+// A socket connected to port on 127.0.0.1, retrying until the server listens
+// or timeout_ms pass; -1 then. receive_buffer above 0 sets SO_RCVBUF.
+int connect_loopback(int port, int timeout_ms, int receive_buffer = 0);
 
 // Sends all of bytes on the connected socket fd, retrying short sends; false
 // when the connection fails (no SIGPIPE).

@@ -20,6 +20,14 @@ const int kListenBacklog = 4;
 
 using Clock = std::chrono::steady_clock;
 
+int remaining_ms(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
 sockaddr_in loopback(int port)
 {
     sockaddr_in addr{};
@@ -29,13 +37,25 @@ sockaddr_in loopback(int port)
     return addr;
 }
 
-int remaining_ms(Clock::time_point deadline)
+int connect_loopback(int port, int timeout_ms, int receive_buffer)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    sockaddr_in addr = loopback(port);
+    for (;;) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        // Set before connecting, so that the window offered matches it.
+        if (receive_buffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        ::close(fd);
+        if (Clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
+    }
 }
-
-}  // namespace
 
 int free_loopback_port()
 {
@@ -106,23 +126,10 @@ LineSocket::~LineSocket()
 bool LineSocket::connect(int port, int timeout_ms)
 {
     close();
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    sockaddr_in addr = loopback(port);
-    for (;;) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-            fd_ = fd;
-            eof_ = false;
-            pending_.clear();
-            return true;
-        }
-        ::close(fd);
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
-    }
+    fd_ = connect_loopback(port, timeout_ms);
+    eof_ = false;
+    pending_.clear();
+    return fd_ >= 0;
 }
 
 bool send_all(int fd, const std::string& bytes)
