@@ -6,13 +6,22 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <iostream>
+#include <utility>
 
 // Defined before the painters, so that it is made before them and outlives
 // them when the process ends.
 MaskBudget painter_mask_budget(kPainterMaskBudgetBytes, kMaxBrushBytes);
 
 std::map<int, std::unique_ptr<ClientPainter>> client_painters;
+
+namespace {
+
+// The points of every painter's open stroke.
+std::size_t open_stroke_points = 0;
+
+}  // namespace
 
 ClientPainter& painter_for(int id)
 {
@@ -34,7 +43,15 @@ ClientPainter::ClientPainter(int id) : id(id), brush(std::make_unique<Brush>())
 
 ClientPainter::~ClientPainter()
 {
+    take_stroke();
     painter_mask_budget.forget(*brush);
+}
+
+std::unique_ptr<Stroke> ClientPainter::take_stroke()
+{
+    if (stroke)
+        open_stroke_points -= stroke->size();
+    return std::move(stroke);
 }
 
 void ClientPainter::set_tool(int tool)
@@ -75,15 +92,17 @@ void ClientPainter::set_generic_brush(int shape, int spikes, float radius, float
 
 void ClientPainter::stroke_begin()
 {
+    take_stroke();
     stroke = std::make_unique<Stroke>();
 }
 
 void ClientPainter::dab(int sender_time, int x, int y)
 {
     (void)sender_time;  // points take this client's clock
-    if (!stroke || stroke->size() >= kMaxStrokePoints)
+    if (!stroke || stroke->size() >= kMaxStrokePoints || open_stroke_points >= kMaxOpenStrokePoints)
         return;
     stroke->add(Dab{SDL_GetTicks(), static_cast<float>(x), static_cast<float>(y), 1.0f});
+    ++open_stroke_points;
 }
 
 void ClientPainter::stroke_end()
@@ -92,7 +111,7 @@ void ClientPainter::stroke_end()
         std::cout << "# got stroke_end before stroke_begin" << std::endl;
         return;
     }
-    std::unique_ptr<Stroke> finished = std::move(stroke);
+    std::unique_ptr<Stroke> finished = take_stroke();
     brush->restore_mask();
     painter_mask_budget.use(*brush);
     if (!brush->mask()) {

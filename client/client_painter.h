@@ -21,6 +21,14 @@
 // motion events), while one endless stroke from a peer stays at 16 MB.
 constexpr std::size_t kMaxStrokePoints = 1000000;
 
+// Points kept in all open strokes together. An open stroke lives until its
+// painter's next stroke or the next "clear", and every new connection is a new
+// painter, so endless strokes left open by short-lived connections would add
+// up to all the history a server holds. Four endless strokes' worth (64 MB);
+// a point beyond it is dropped as one beyond kMaxStrokePoints is, alike in
+// every client, since all count from the same lines since the last "clear".
+constexpr std::size_t kMaxOpenStrokePoints = 4 * kMaxStrokePoints;
+
 class ClientPainter {
 public:
     // Idle, with a default brush.
@@ -44,7 +52,8 @@ public:
     // Drops an open stroke and opens a new empty one.
     void stroke_begin();
     // Adds the point (x, y) at this client's clock to an open stroke; ignored
-    // when no stroke is open or the stroke already holds kMaxStrokePoints.
+    // when no stroke is open, the stroke already holds kMaxStrokePoints or all
+    // open strokes together hold kMaxOpenStrokePoints.
     void dab(int sender_time, int x, int y);
     // Draws the open stroke into the canvas and closes it.
     void stroke_end();
@@ -55,6 +64,9 @@ public:
     const Stroke* get_stroke() const { return stroke.get(); }
 
 private:
+    // The open stroke, no longer counted as open; null while idle.
+    std::unique_ptr<Stroke> take_stroke();
+
     int id;
     std::unique_ptr<Stroke> stroke;
     std::unique_ptr<Brush> brush;

@@ -75,11 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (reader.pending().size() > kMaxReceivedLineBytes)
             std::abort();
     }
+    std::size_t open_points = 0;
     for (const auto& entry : client_painters) {
         const Stroke* stroke = entry.second->get_stroke();
         if (stroke && stroke->size() > kMaxStrokePoints)
             std::abort();
+        open_points += stroke ? stroke->size() : 0;
     }
+    if (open_points > kMaxOpenStrokePoints)
+        std::abort();
     if (painter_mask_budget.held() > kPainterMaskBudgetBytes)
         std::abort();
     return 0;

@@ -210,6 +210,38 @@ TEST_F(PainterTest, AStrokeKeepsAtMostTheLimitOfPoints)
     EXPECT_EQ(p.get_stroke()->size(), 1u);
 }
 
+// Painters that each leave an endless stroke open, as short-lived connections
+// can: together they keep at most the bound, and every way a stroke stops
+// being open (a new stroke, its end, a "clear") gives its points back.
+TEST_F(PainterTest, OpenStrokesTogetherKeepAtMostTheirBound)
+{
+    const int painters = static_cast<int>(kMaxOpenStrokePoints / kMaxStrokePoints);
+    auto fill = [](ClientPainter& p) {
+        p.stroke_begin();
+        for (size_t i = 0; i < kMaxStrokePoints; ++i)
+            p.dab(0, static_cast<int>(i % 100), 3);
+        return p.get_stroke()->size();
+    };
+    for (int id = 1; id <= painters; ++id)
+        ASSERT_EQ(fill(painter_for(id)), kMaxStrokePoints) << id;
+    ClientPainter& late = painter_for(painters + 1);
+    EXPECT_EQ(fill(late), 0u) << "beyond the bound";
+
+    painter_for(1).stroke_begin();
+    EXPECT_EQ(fill(late), kMaxStrokePoints) << "a new stroke gives the old one's points back";
+    late.set_generic_brush(3, 0, 1, 1, 1, 0);  // no mask: the end draws nothing
+    testing::internal::CaptureStdout();
+    late.stroke_end();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "# ERROR: Stroke skipped: the brush has no mask\n");
+    EXPECT_EQ(fill(painter_for(1)), kMaxStrokePoints) << "an ended stroke gives its points back";
+
+    reset_painters();
+    for (int id = 1; id <= painters + 1; ++id)
+        EXPECT_EQ(fill(painter_for(id)), id <= painters ? kMaxStrokePoints : 0u) << id;
+    reset_painters();
+}
+
 // A session whose painters take turns with brushes of different masks, one
 // of them an image, under a budget that holds two of the masks: each turn
 // drops the mask of the painter who drew longest ago and makes the mask of
