@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <utility>
 
@@ -25,10 +27,20 @@ std::size_t open_stroke_points = 0;
 
 ClientPainter& painter_for(int id)
 {
-    std::unique_ptr<ClientPainter>& slot = client_painters[id];
-    if (!slot)
-        slot = std::make_unique<ClientPainter>(id);
-    return *slot;
+    static std::uint64_t lines = 0;
+    auto found = client_painters.find(id);
+    if (found == client_painters.end()) {
+        if (client_painters.size() >= kMaxPainters) {
+            auto oldest = std::min_element(client_painters.begin(), client_painters.end(),
+                                           [](const auto& a, const auto& b) {
+                                               return a.second->last_line < b.second->last_line;
+                                           });
+            client_painters.erase(oldest);
+        }
+        found = client_painters.emplace(id, std::make_unique<ClientPainter>(id)).first;
+    }
+    found->second->last_line = ++lines;
+    return *found->second;
 }
 
 void reset_painters()

@@ -29,6 +29,13 @@ constexpr std::size_t kMaxStrokePoints = 1000000;
 // every client, since all count from the same lines since the last "clear".
 constexpr std::size_t kMaxOpenStrokePoints = 4 * kMaxStrokePoints;
 
+// Painters kept at once. Every connection is a new id, and so a new painter
+// kept until the next "clear"; past this many, the painter whose last line is
+// the oldest goes (an open stroke undrawn, its brush forgotten), alike in every
+// client, since all count from the same lines since the last "clear". The
+// painters of a session speak again long before a thousand others have.
+constexpr std::size_t kMaxPainters = 1024;
+
 class ClientPainter {
 public:
     // Idle, with a default brush.
@@ -64,10 +71,14 @@ public:
     const Stroke* get_stroke() const { return stroke.get(); }
 
 private:
+    friend ClientPainter& painter_for(int id);
+
     // The open stroke, no longer counted as open; null while idle.
     std::unique_ptr<Stroke> take_stroke();
 
     int id;
+    // painter_for's count of lines when it last gave out this painter.
+    std::uint64_t last_line = 0;
     std::unique_ptr<Stroke> stroke;
     std::unique_ptr<Brush> brush;
 };
@@ -79,7 +90,9 @@ extern MaskBudget painter_mask_budget;
 // and any id word that is not a number).
 extern std::map<int, std::unique_ptr<ClientPainter>> client_painters;
 
-// The painter of id, made idle when there is none yet.
+// The painter of id, for a line of id: made idle when there is none yet,
+// after removing the painter whose last line is the oldest when kMaxPainters
+// are kept. A reference from an earlier call may be gone.
 ClientPainter& painter_for(int id);
 
 // Every painter goes, open strokes undrawn: after a "clear" each id starts as

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             std::abort();
         open_points += stroke ? stroke->size() : 0;
     }
-    if (open_points > kMaxOpenStrokePoints)
+    if (open_points > kMaxOpenStrokePoints || client_painters.size() > kMaxPainters)
         std::abort();
     if (painter_mask_budget.held() > kPainterMaskBudgetBytes)
         std::abort();

@@ -210,6 +210,30 @@ TEST_F(PainterTest, AStrokeKeepsAtMostTheLimitOfPoints)
     EXPECT_EQ(p.get_stroke()->size(), 1u);
 }
 
+// Every connection is a new painter: past the limit, the one whose last line
+// is the oldest goes, and comes back as a new painter.
+TEST_F(PainterTest, PastTheLimitThePainterWhoseLastLineIsOldestGoes)
+{
+    const int limit = static_cast<int>(kMaxPainters);
+    for (int id = 1; id <= limit; ++id)
+        painter_for(id).set_tool(0);
+    painter_for(1).set_opacity(7);
+    painter_for(2).stroke_begin();
+    painter_for(2).dab(0, 5, 5);
+    painter_for(limit + 1);
+    EXPECT_EQ(client_painters.size(), kMaxPainters);
+    EXPECT_EQ(client_painters.count(3), 0u) << "the oldest last line";
+    EXPECT_EQ(client_painters.count(2), 1u);
+    EXPECT_EQ(painter_for(1).get_brush().opacity, 7);
+    EXPECT_EQ(painter_for(2).get_stroke()->size(), 1u);
+
+    ClientPainter& back = painter_for(3);
+    EXPECT_EQ(back.get_brush().tool, 1) << "a new painter's brush";
+    EXPECT_EQ(back.get_stroke(), nullptr);
+    EXPECT_EQ(client_painters.count(4), 0u);
+    EXPECT_EQ(client_painters.size(), kMaxPainters);
+}
+
 // Painters that each leave an endless stroke open, as short-lived connections
 // can: together they keep at most the bound, and every way a stroke stops
 // being open (a new stroke, its end, a "clear") gives its points back.
