@@ -31,51 +31,27 @@
 
 #include "tests/support/history_filler.h"
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using test_support::ChildProcess;
 using test_support::LineSocket;
+using test_support::RunningServer;
 
 const int kWaitMs = 60000;
 const double kMegabyte = 1024.0 * 1024.0;
 
-class Server {
-public:
-    Server() : port_(test_support::free_loopback_port())
-    {
-        mkdir((dir_.path() + "/images").c_str(), 0755);
-        mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        process_.reset(
-            new ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path()));
-        listening_ = process_->wait_for_output("# listening on: ", kWaitMs);
-        start_mb_ = resident_mb();
-    }
-    bool listening() const { return listening_; }
-    double start_mb() const { return start_mb_; }
-    int port() const { return port_; }
-    ChildProcess& process() { return *process_; }
-
-    double resident_mb()
-    {
-        std::string status =
-            test_support::read_file("/proc/" + std::to_string(process_->pid()) + "/status");
-        std::string::size_type at = status.find("VmRSS:");
-        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6) / 1024.0;
-    }
-
-private:
-    test_support::TempDir dir_;
-    int port_;
-    std::unique_ptr<ChildProcess> process_;
-    bool listening_ = false;
-    double start_mb_ = 0;
-};
+// The server's resident memory in MB, 0 when it cannot be read.
+double resident_mb(RunningServer& server)
+{
+    const long long kb = test_support::status_kb(server.process().pid(), "VmRSS");
+    return kb > 0 ? kb / 1024.0 : 0;
+}
 
 // Fills a history of about bytes in lines of line_bytes; false, with the
 // reason given to state, when the server cannot be started or filled.
-bool fill(Server& server, benchmark::State& state, std::size_t bytes, std::size_t line_bytes,
+bool fill(RunningServer& server, benchmark::State& state, std::size_t bytes, std::size_t line_bytes,
           test_support::HistoryFill& filled)
 {
     if (!server.listening()) {
@@ -100,16 +76,17 @@ void memory_at_history(benchmark::State& state)
 {
     const std::size_t history = static_cast<std::size_t>(state.range(0)) << 20;
     for (auto _ : state) {
-        Server server;
+        RunningServer server;
+        const double start_mb = resident_mb(server);
         test_support::HistoryFill filled;
         if (!fill(server, state, history, 65000, filled))
             return;
-        const double rss_mb = server.resident_mb();
+        const double rss_mb = resident_mb(server);
         const double history_mb = filled.bytes / kMegabyte;
         state.counters["history_mb"] = history_mb;
         state.counters["rss_mb"] = rss_mb;
         state.counters["mb_per_history_mb"] = rss_mb / history_mb;
-        state.counters["added_per_history_mb"] = (rss_mb - server.start_mb()) / history_mb;
+        state.counters["added_per_history_mb"] = (rss_mb - start_mb) / history_mb;
     }
 }
 
@@ -117,7 +94,7 @@ void late_joiner(benchmark::State& state)
 {
     const std::size_t history = static_cast<std::size_t>(state.range(0)) << 20;
     for (auto _ : state) {
-        Server server;
+        RunningServer server;
         test_support::HistoryFill filled;
         if (!fill(server, state, history, 100, filled))
             return;

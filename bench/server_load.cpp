@@ -7,6 +7,7 @@
 // (poll, one read, one send per client per line, no files, no history), and
 // the end of the run prints the server's throughput as a share of the relay's.
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,24 +65,6 @@ int64_t now_ns()
 
 using test_support::loopback;
 using test_support::send_all;
-
-// The real tintwell-server, run in a scratch folder with its output in files.
-class ServerProcess {
-public:
-    ServerProcess() : port_(test_support::free_loopback_port())
-    {
-        mkdir((dir_.path() + "/images").c_str(), 0755);
-        mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        process_ = std::make_unique<test_support::ChildProcess>(
-            std::vector<std::string>{TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path());
-    }
-    int port() const { return port_; }
-
-private:
-    test_support::TempDir dir_;
-    int port_;
-    std::unique_ptr<test_support::ChildProcess> process_;
-};
 
 // The least a broadcast relay can do: one thread, poll, a read of at most
 // kRelayReadBytes per ready client, and per complete line one send to every
@@ -380,11 +362,11 @@ double percentile(std::vector<double> values, double fraction)
 void BM_Relay(benchmark::State& state, Target target)
 {
     int count = static_cast<int>(state.range(0));
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<test_support::RunningServer> server;
     std::unique_ptr<MinimalRelay> relay;
     int port;
     if (target == Target::server) {
-        server.reset(new ServerProcess);
+        server = std::make_unique<test_support::RunningServer>();
         port = server->port();
     } else {
         relay.reset(new MinimalRelay);

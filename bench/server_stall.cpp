@@ -13,12 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,22 +59,6 @@ bool read_until(int fd, std::string& buffer, const std::string& needle, int time
     return true;
 }
 
-struct Server {
-    test_support::TempDir dir;
-    int port = 0;
-    std::unique_ptr<test_support::ChildProcess> process;
-
-    bool start()
-    {
-        mkdir((dir.path() + "/images").c_str(), 0755);
-        mkdir((dir.path() + "/sessions").c_str(), 0755);
-        port = test_support::free_loopback_port();
-        process = std::make_unique<test_support::ChildProcess>(
-            std::vector<std::string>{TINTWELL_SERVER_PATH, std::to_string(port)}, dir.path());
-        return process->running();
-    }
-};
-
 // Joins and waits for the greeting; the greeting is removed from buffer.
 int join(int port, int receive_buffer, std::string& buffer)
 {
@@ -94,14 +78,14 @@ void measure_stall(benchmark::State& state)
 {
     const int receive_buffer = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Server server;
-        if (!server.start()) {
+        test_support::RunningServer server;
+        if (!server.listening()) {
             state.SkipWithError("cannot start the server");
             return;
         }
         std::string stalled_bytes, chat_bytes, newcomer_bytes;
-        int stalled = join(server.port, receive_buffer, stalled_bytes);
-        int chat = join(server.port, 0, chat_bytes);
+        int stalled = join(server.port(), receive_buffer, stalled_bytes);
+        int chat = join(server.port(), 0, chat_bytes);
         if (stalled < 0 || chat < 0) {
             state.SkipWithError("cannot join");
             return;
@@ -132,7 +116,7 @@ void measure_stall(benchmark::State& state)
         // The chat line that got no echo is on its way once the server has
         // given up on the stopped reader.
         const Clock::time_point knocked = Clock::now();
-        int newcomer = test_support::connect_loopback(server.port, kConnectMs);
+        int newcomer = test_support::connect_loopback(server.port(), kConnectMs);
         bool echoed = !last_echo.empty() && read_until(chat, chat_bytes, last_echo, 30000);
         state.counters["resume_ms"] =
             std::chrono::duration<double, std::milli>(Clock::now() - stalled_at).count();

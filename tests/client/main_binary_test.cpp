@@ -2,6 +2,7 @@
 #include "tests/client/client_help_text.h"
 #include "tests/client/paint_reference.h"
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 #include "tintwell_version.h"
 
 #include <fcntl.h>
@@ -274,12 +275,11 @@ TEST(ClientStartup, FailedAllocationEndsWithStatusOne)
 // canvas as F5 would, names the file, and ends with status 1.
 TEST(ClientEnd, LostServerSavesTheCanvasFirst)
 {
-    TempDir server_dir;
-    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
-    const int port = free_loopback_port();
-    ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
+    test_support::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    const int port = server.port();
     LineSocket painter;
-    ASSERT_TRUE(painter.connect(port, kStartTimeoutMs)) << "the server does not listen";
+    ASSERT_TRUE(painter.connect(port, kStartTimeoutMs));
     ASSERT_TRUE(painter.send_all("client_version 1\nstroke_begin\ndab 0 30 40\ndab 0 150 90\n"
                                  "stroke_end\nset_tool\n"));
 
@@ -291,7 +291,7 @@ TEST(ClientEnd, LostServerSavesTheCanvasFirst)
     // The session has been replayed up to its last line.
     ASSERT_TRUE(client.wait_for_output("# invalid command: client 1 set_tool\n", kStartTimeoutMs))
         << client.output() << client.error_output();
-    server.signal(SIGKILL);
+    server.process().signal(SIGKILL);
     EXPECT_EQ(client.wait(kStartTimeoutMs), 1);
     EXPECT_EQ(client.output(),
               "Geometry: 200x150\nConnecting to: 127.0.0.1:" + std::to_string(port) +

@@ -5,15 +5,13 @@
 #include "engine/brush.h"
 #include "engine/brush_mask.h"
 #include "tests/support/process.h"
-
-#include <sys/stat.h>
+#include "tests/support/running_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,13 +28,8 @@ const int kWaitMs = 180000;
 // A field of /proc/PID/status in bytes, or -1.
 long long status_bytes(int pid, const std::string& field)
 {
-    std::istringstream status(ts::read_file("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::atoll(line.c_str() + field.size() + 1) * 1024;
-    }
-    return -1;
+    const long long kb = ts::status_kb(pid, field);
+    return kb < 0 ? -1 : kb * 1024;
 }
 
 void sleep_ms(int ms)
@@ -55,12 +48,11 @@ TEST(PainterMemory, TwoHundredPeersWithTheLargestMasksStayWithinTheBudget)
     ASSERT_EQ(largest->width, kMaxBrushMaskSide);
     ASSERT_EQ(largest->height, kMaxBrushMaskSide);
 
-    ts::TempDir server_dir;
-    mkdir((server_dir.path() + "/sessions").c_str(), 0755);
-    const int port = ts::free_loopback_port();
-    ts::ChildProcess server({TINTWELL_SERVER_PATH, std::to_string(port)}, server_dir.path());
+    ts::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    const int port = server.port();
     ts::LineSocket first;
-    ASSERT_TRUE(first.connect(port)) << "the server does not listen";
+    ASSERT_TRUE(first.connect(port));
     // A small canvas, so that its buffers are a few kilobytes of what is measured.
     ts::TempDir client_dir;
     ts::ChildProcess client(

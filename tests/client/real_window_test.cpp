@@ -14,6 +14,7 @@
 
 #include "tests/client/png_reader.h"
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 
 namespace ts = test_support;
 
@@ -238,16 +239,8 @@ std::string session_blocks()
 // A real server in a folder of its own, and the arguments and caption of a
 // client connected to it.
 struct Session {
-    Session() : port(ts::free_loopback_port())
-    {
-        mkdir((dir.path() + "/sessions").c_str(), 0755);
-        server.reset(
-            new ts::ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port)}, dir.path()));
-    }
-
-    ts::TempDir dir;
-    const int port;
-    std::unique_ptr<ts::ChildProcess> server;
+    ts::RunningServer server;
+    const int port = server.port();
     const std::vector<std::string> args = {"127.0.0.1", std::to_string(port)};
     const std::string title = "Tintwell - online: 127.0.0.1:" + std::to_string(port);
 };

@@ -79,14 +79,16 @@ TEST(SessionFilesTest, LinksAtTheNamesAreTakenNamesAndLeftAlone)
         return "sessions/session-" + std::to_string(static_cast<long long>(t)) + ".twl";
     };
     RunningServer server(
-        {{}, [&](const std::string& folder) {
+        {{},
+         [&](const std::string& folder) {
              for (int s = 0; s < seconds; ++s) {
                  ASSERT_EQ(symlink(("../outside-" + std::to_string(s)).c_str(),
                                    (folder + "/" + log_link(now + s)).c_str()),
                            0);
              }
              ASSERT_EQ(symlink("../outside-save", (folder + "/images/sketch.twl").c_str()), 0);
-         }});
+         },
+         {}});
     ASSERT_TRUE(server.listening()) << server.console();
     std::string first_log = server.last_log_name();
     ASSERT_NE(first_log.find("-1.twl"), std::string::npos) << first_log;
@@ -113,7 +115,7 @@ TEST(SessionFilesTest, LinksAtTheNamesAreTakenNamesAndLeftAlone)
 TEST(SessionFilesTest, WritesPastTheFileSizeLimitFailCleanlyAndServingGoesOn)
 {
     const std::size_t limit = 200000;
-    RunningServer server({{"prlimit", "--fsize=" + std::to_string(limit)}, {}});
+    RunningServer server({{"prlimit", "--fsize=" + std::to_string(limit)}, {}, {}});
     ASSERT_TRUE(server.listening()) << server.console();
     std::string log = server.last_log_name();
     RawClient painter;

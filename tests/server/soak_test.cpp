@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/running_server.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 using test_support::ChildProcess;
 using test_support::LineSocket;
 using test_support::read_file;
+using test_support::RunningServer;
+using test_support::status_kb;
 
 const int kWaitMs = 20000;
 const int kClients = 30;       // handshaken at once, every role below included
@@ -79,43 +82,16 @@ bool read_some(int fd, std::string& into, int timeout_ms, std::size_t max = 6553
     return true;
 }
 
-// The server in a fresh folder with images/ and sessions/. Under ASan the
-// quarantine of freed memory is kept small, so that its resident size shows
-// what the server holds rather than what the sanitizer holds back.
-class SoakServer {
-public:
-    SoakServer() : port_(test_support::free_loopback_port())
-    {
-        mkdir((dir_.path() + "/images").c_str(), 0755);
-        mkdir((dir_.path() + "/sessions").c_str(), 0755);
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string options = std::string(asan ? asan : "") +
-                              ":quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
-        process_.reset(new ChildProcess({TINTWELL_SERVER_PATH, std::to_string(port_)}, dir_.path(),
-                                        {"ASAN_OPTIONS=" + options}));
-        listening_ =
-            process_->wait_for_output("# listening on: " + std::to_string(port_) + "\n", kWaitMs);
-    }
-
-    bool listening() const { return listening_; }
-    int port() const { return port_; }
-    ChildProcess& process() { return *process_; }
-    std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
-
-    // Resident memory in kB, 0 when it cannot be read.
-    long resident_kb()
-    {
-        std::string status = read_file("/proc/" + std::to_string(process_->pid()) + "/status");
-        std::string::size_type at = status.find("VmRSS:");
-        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
-    }
-
-private:
-    test_support::TempDir dir_;
-    int port_;
-    std::unique_ptr<ChildProcess> process_;
-    bool listening_ = false;
-};
+// The server in a fresh folder. Under ASan the quarantine of freed memory is
+// kept small, so that its resident size shows what the server holds rather
+// than what the sanitizer holds back.
+test_support::ServerStart soak_start()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options =
+        std::string(asan ? asan : "") + ":quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
+    return {{}, {}, {"ASAN_OPTIONS=" + options}};
+}
 
 // One connection: greeted, optionally handshaken; what it receives after the
 // greeting is collected by whoever drives it.
@@ -184,7 +160,7 @@ std::string stroke_block(std::mt19937& random)
 }
 
 // The session logs in the order the server opened them.
-std::vector<std::string> session_logs(SoakServer& server)
+std::vector<std::string> session_logs(RunningServer& server)
 {
     std::vector<std::string> logs;
     const std::string console = server.process().output();
@@ -212,7 +188,7 @@ bool is_cut_from_session_start(const std::string& seen, const std::string& strea
 
 TEST(ServerSoak, BusySessionLosesNothing)
 {
-    SoakServer server;
+    RunningServer server(soak_start());
     ASSERT_TRUE(server.listening());
     const int seconds = soak_seconds();
 
@@ -260,11 +236,11 @@ TEST(ServerSoak, BusySessionLosesNothing)
     // Resident size, sampled all along.
     std::atomic<bool> stop_sampling{false};
     std::mutex samples_mutex;
-    std::vector<long> samples;
-    const long baseline_kb = server.resident_kb();
+    std::vector<long long> samples;
+    const long long baseline_kb = status_kb(server.process().pid(), "VmRSS");
     std::thread sampler([&] {
         while (!stop_sampling) {
-            long kb = server.resident_kb();
+            long long kb = status_kb(server.process().pid(), "VmRSS");
             {
                 std::lock_guard<std::mutex> lock(samples_mutex);
                 samples.push_back(kb);
@@ -493,10 +469,10 @@ TEST(ServerSoak, BusySessionLosesNothing)
     // traffic of the second half of the run.
     ASSERT_GT(baseline_kb, 0);
     ASSERT_FALSE(samples.empty());
-    const long peak_kb = *std::max_element(samples.begin(), samples.end());
-    const long half_kb =
+    const long long peak_kb = *std::max_element(samples.begin(), samples.end());
+    const long long half_kb =
         *std::max_element(samples.begin(), samples.begin() + samples.size() / 2 + 1);
-    const long history_kb = static_cast<long>(peak_history / 1024);
+    const long long history_kb = static_cast<long long>(peak_history / 1024);
     EXPECT_LE(peak_kb, baseline_kb + 16384 + 4 * history_kb);
     EXPECT_LE(peak_kb, half_kb + 4096 + 2 * history_kb);
     std::cout << "soak: " << seconds << " s, " << stream.size() << " bytes relayed to each of "

@@ -51,6 +51,17 @@ WorkingFolder::~WorkingFolder()
     }
 }
 
+long long status_kb(pid_t pid, const std::string& field)
+{
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atoll(line.c_str() + field.size() + 1);
+    }
+    return -1;
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

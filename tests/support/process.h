@@ -53,6 +53,9 @@ private:
     std::string err_path_;
 };
 
+// A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"), or -1.
+long long status_kb(pid_t pid, const std::string& field);
+
 // A TCP port that is free on 127.0.0.1 right now.
 int free_loopback_port();
 
