@@ -14,6 +14,7 @@
 #include "engine/brush.h"
 #include "engine/stroke_buffer.h"
 #include "options/command_line.h"
+#include "options/port_text.h"
 #include "tintwell_version.h"
 #include "widget/scrollbar.h"
 #include "widget/widget_manager.h"
@@ -112,6 +113,10 @@ bool read_command_line(int argc, char** argv, StartupSettings& settings)
             break;
         }
     }
+    // A mistyped port ends the client before it opens a window or a
+    // connection; an empty one means offline.
+    if (!settings.port.empty())
+        parse_port(settings.port);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "client/network_start.h"
 
-#include "client/protocol_words.h"
+#include "options/port_text.h"
 
 #include <SDL.h>
 
@@ -15,10 +15,9 @@ void start_network(NetworkClient& client, const std::string& program_name, const
         SDL_WM_SetCaption("Tintwell - offline mode", "Tintwell");
         return;
     }
-    const int p = read_int(port);
+    const Uint16 p = parse_port(port);
     std::cout << "Connecting to: " << host << ":" << p << std::endl;
-    // Conversion to an unsigned type keeps the low 16 bits: 70000 gives 4464.
-    client.connect(host.c_str(), static_cast<Uint16>(p));
+    client.connect(host.c_str(), p);
     const std::string caption = "Tintwell - online: " + host + ":" + std::to_string(p);
     SDL_WM_SetCaption(caption.c_str(), "Tintwell");
 }

@@ -9,8 +9,8 @@
 
 // Offline when host or port is empty: the line "# use '<program> HOSTNAME
 // PORT' to connect a networking session" and the caption "Tintwell - offline
-// mode". Otherwise p = atoi(port): "Connecting to: <host>:<p>", connect to
-// the low 16 bits of p (a failure ends the client), and the caption
-// "Tintwell - online: <host>:<p>".
+// mode". Otherwise "Connecting to: <host>:<p>" with p the port the text
+// names (parse_port, which throws for any other text), the connection (a
+// failure ends the client), and the caption "Tintwell - online: <host>:<p>".
 void start_network(NetworkClient& client, const std::string& program_name, const std::string& host,
                    const std::string& port);

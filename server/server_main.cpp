@@ -9,10 +9,10 @@
 #include <string>
 
 #include "options/command_line.h"
+#include "options/port_text.h"
 #include "server/console.h"
 #include "server/server.h"
 #include "server/session.h"
-#include "server/words.h"
 #include "tintwell_version.h"
 
 namespace {
@@ -56,6 +56,8 @@ int server_main(int argc, char** argv)
             command_line.print_help();
             return 1;
         }
+        // A mistyped port ends the server before it opens a log or a socket.
+        const Uint16 port = parse_port(port_text);
 
         if (SDL_Init(0) == -1) {
             console_printf("SDL_Init: %s\n", SDL_GetError());
@@ -72,8 +74,7 @@ int server_main(int argc, char** argv)
 
         if (argc == 2) {
             std::cout << "# listening on: " << port_text << std::endl;
-            // The low 16 bits of the number, as atoi reads it.
-            serve(static_cast<Uint16>(leading_decimal(port_text)));
+            serve(port);
         }
         std::cout << "Usage: " << argv[0] << " PORT" << std::endl;
         close_session_log();

@@ -50,6 +50,11 @@ const std::string kGeometryError =
 const std::string kCanvasError =
     "Exception: Canvas option '-c' requires argument of type {WIDTH}x{HEIGHT}\n";
 
+std::string port_error(const std::string& text)
+{
+    return "Exception: invalid port '" + text + "': not a number from 1 to 65535\n";
+}
+
 TEST(ClientHelp, PrintsHelpWithoutStartingSdl)
 {
     TempDir dir;
@@ -123,6 +128,15 @@ const EarlyEndCase kEarlyEnds[] = {
      1,
      "Tintwell " TINTWELL_VERSION "\nInvalide argument c\n"},
     {"ParseErrorBeforeThirdArgument", {"a", "b", "c", "-q"}, 1, "Exception: invalid option -- q\n"},
+    // Read as atoi reads them, these connected to 4464, 0, 0 and 4711.
+    {"PortAboveRange", {"127.0.0.1", "70000"}, 1, port_error("70000")},
+    {"PortZero", {"127.0.0.1", "0"}, 1, port_error("0")},
+    {"PortOfLetters", {"127.0.0.1", "abc"}, 1, port_error("abc")},
+    {"PortWithTrailingLetters", {"127.0.0.1", "4711abc"}, 1, port_error("4711abc")},
+    {"PortAfterGeometry",
+     {"-g", "640x480", "host", "65536"},
+     1,
+     "Geometry: 640x480\n" + port_error("65536")},
 };
 
 class ClientEarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
@@ -269,6 +283,28 @@ TEST(ClientStartup, FailedAllocationEndsWithStatusOne)
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, "Geometry: 16000x16000\nException: std::bad_alloc\n") << r.err;
     EXPECT_EQ(r.status, 1);
+}
+
+TEST(ClientStartup, PlusAndLeadingZerosConnectToThePortTheyName)
+{
+    test_support::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    const std::string port = std::to_string(server.port());
+    int id = 0;
+    for (const std::string& text : {"+" + port, "0" + port}) {
+        TempDir dir;
+        ChildProcess client(client_with({"127.0.0.1", text}), dir.path(), kDummyVideo);
+        ASSERT_TRUE(client.wait_for_output("\n", kStartTimeoutMs)) << client.error_output();
+        EXPECT_EQ(client.output(), "Connecting to: 127.0.0.1:" + port + "\n") << text;
+        ASSERT_TRUE(server.console_shows("# Sockets used: 2\n")) << text;
+        client.signal(SIGKILL);
+        client.wait(kStartTimeoutMs);
+        // Only a connection the server accepted is reported gone.
+        EXPECT_TRUE(
+            server.console_shows("# client " + std::to_string(++id) + " got disconnected\n"))
+            << text << "\n"
+            << server.console();
+    }
 }
 
 // A server that goes away costs no client its picture: the client saves its

@@ -1,6 +1,6 @@
 // The connection step of start-up: offline notice and caption, or the
-// "Connecting to: " line, the connection to the low 16 bits of the port and
-// the online caption.
+// "Connecting to: " line, the connection to the port the text names and the
+// online caption.
 #include "client/network_client.h"
 #include "client/network_start.h"
 #include "tests/client/loopback_peer.h"
@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_net.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -51,33 +52,41 @@ TEST_F(NetworkStartTest, WithoutHostOrPortTheClientStaysOffline)
     }
 }
 
-TEST_F(NetworkStartTest, PortAboveSixteenBitsConnectsToItsLowBits)
-{
-    Listener listener;
-    ASSERT_TRUE(listener.ok());
-    const std::string port = std::to_string(listener.port() + 65536);
-    NetworkClient client;
-    testing::internal::CaptureStdout();
-    start_network(client, "tintwell", "127.0.0.1", port);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connecting to: 127.0.0.1:" + port + "\n");
-    EXPECT_TRUE(client.online());
-    EXPECT_EQ(caption(), "Tintwell - online: 127.0.0.1:" + port + "|Tintwell");
-    Peer peer = listener.accept(2000);
-    ASSERT_TRUE(peer.ok());
-    EXPECT_EQ(peer.read_bytes(17, 1000), "client_version 1\n");
-}
-
-TEST_F(NetworkStartTest, PortTextIsReadAsAtoiReadsIt)
+TEST_F(NetworkStartTest, PlusAndLeadingZerosNameThePortTheyShow)
 {
     Listener listener;
     ASSERT_TRUE(listener.ok());
     const std::string shown = std::to_string(listener.port());
-    NetworkClient client;
-    testing::internal::CaptureStdout();
-    start_network(client, "tintwell", "127.0.0.1", shown + "abc");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connecting to: 127.0.0.1:" + shown + "\n");
-    EXPECT_EQ(caption(), "Tintwell - online: 127.0.0.1:" + shown + "|Tintwell");
-    EXPECT_TRUE(listener.accept(2000).ok());
+    for (const std::string& text : {"+" + shown, "000" + shown}) {
+        NetworkClient client;
+        testing::internal::CaptureStdout();
+        start_network(client, "tintwell", "127.0.0.1", text);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Connecting to: 127.0.0.1:" + shown + "\n");
+        EXPECT_TRUE(client.online());
+        EXPECT_EQ(caption(), "Tintwell - online: 127.0.0.1:" + shown + "|Tintwell");
+        Peer peer = listener.accept(2000);
+        ASSERT_TRUE(peer.ok()) << text;
+        EXPECT_EQ(peer.read_bytes(17, 1000), "client_version 1\n");
+    }
+}
+
+// Read the way atoi reads them, these connected to another port than typed:
+// 70000 to 4464, "4711abc" to 4711, letters to port 0.
+TEST_F(NetworkStartTest, TextThatNamesNoPortConnectsNowhere)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.ok());
+    const std::string port = std::to_string(listener.port());
+    for (const std::string& text : {std::to_string(listener.port() + 65536), port + "abc"}) {
+        NetworkClient client;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(start_network(client, "tintwell", "127.0.0.1", text), std::runtime_error);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << text;
+        EXPECT_FALSE(client.online()) << text;
+        EXPECT_EQ(caption(), "Tintwell|Tintwell") << text;
+        EXPECT_FALSE(listener.accept(200).ok()) << text;
+    }
 }
 
 }  // namespace

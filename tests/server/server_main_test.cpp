@@ -28,6 +28,11 @@ std::string help_text()
            "\n";
 }
 
+std::string port_error(const std::string& text)
+{
+    return "Exception: invalid port '" + text + "': not a number from 1 to 65535\n";
+}
+
 class ServerCommandLine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,6 +73,13 @@ TEST_F(ServerCommandLine, PathsThatEndBeforeServing)
         {{"4711", "-hx"}, 1, "Exception: invalid option -- x\n"},
         {{"--port=1"}, 1, "Exception: unrecognized option '--port=1'\n"},
         {{"--ver"}, 1, "Exception: unrecognized option '--ver'\n"},
+        // Read as atoi reads them, these listened on 4464, a port the system
+        // picks, and 4711.
+        {{"70000"}, 1, port_error("70000")},
+        {{"0"}, 1, port_error("0")},
+        {{"abc"}, 1, port_error("abc")},
+        {{"4711abc"}, 1, port_error("4711abc")},
+        {{"--", "70000"}, 1, port_error("70000")},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -98,11 +110,10 @@ TEST_F(ServerCommandLine, EndOfOptionsBeforeThePortLeavesAnEmptyLog)
     EXPECT_EQ(info.st_size, 0);
 }
 
-TEST_F(ServerCommandLine, PortTextIsReadLikeAtoiAndShownAsTyped)
+TEST_F(ServerCommandLine, PlusAndLeadingZerosAreShownAsTyped)
 {
     int port = test_support::free_loopback_port();
-    for (const std::string& text :
-         {std::to_string(port + 65536), " +" + std::to_string(port) + "x"}) {
+    for (const std::string& text : {"+" + std::to_string(port), "00" + std::to_string(port)}) {
         test_support::ChildProcess server({kServer, text}, dir_.path());
         EXPECT_TRUE(server.wait_for_output("# listening on: " + text + "\n", 5000)) << text;
         test_support::LineSocket client;
