@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "server/console.h"
+#include "server/session.h"
 
 std::vector<std::unique_ptr<ClientConnection>> clients;
 TCPsocket server_socket = nullptr;
@@ -162,16 +163,19 @@ void serve(Uint16 port)
     IPaddress address;
     if (SDLNet_ResolveHost(&address, nullptr, port) == -1) {
         console_printf("SDLNet_ResolveHost: %s\n", SDL_GetError());
+        end_session_log();
         std::exit(1);
     }
     server_socket = SDLNet_TCP_Open(&address);
     if (!server_socket) {
         console_printf("SDLNet_TCP_Open: %s\n", SDL_GetError());
+        end_session_log();
         std::exit(2);
     }
     socket_set = SDLNet_AllocSocketSet(kSocketSetSize);
     if (!socket_set) {
         console_printf("SDLNet_AllocSocketSet: %s\n", SDL_GetError());
+        end_session_log();
         std::exit(1);
     }
     SDLNet_TCP_AddSocket(socket_set, server_socket);

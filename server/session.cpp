@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -30,7 +31,7 @@ namespace {
 // network could otherwise keep going.
 const unsigned kMaxFileNumber = 100000;
 
-// Names tried for a file when the one just found free is taken before it is
+// Names tried for a log when the one just found free is taken before it is
 // created, which only another program writing into the folder can cause.
 const int kMaxCreateTries = 100;
 
@@ -51,10 +52,20 @@ bool name_taken(const std::string& name)
     return lstat(name.c_str(), &info) == 0;
 }
 
+// Files are created readable and writable by all, as far as the umask allows.
+const mode_t kFileMode = 0666;
+
+mode_t current_umask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // A new file of that name, or -1 (errno EEXIST when the name is taken).
 int create_exclusively(const std::string& name)
 {
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
 }
 
 bool write_all(int fd, const char* data, std::size_t count)
@@ -96,6 +107,20 @@ public:
         report_unwritable(name_);
     }
 
+    // A log without a line says nothing, and a "clear" flood or a server that
+    // cannot listen would otherwise fill the folder with them. Only the file
+    // this log created goes, not whatever may have taken its name since.
+    void remove_if_empty()
+    {
+        if (size_ > 0)
+            return;
+        struct stat own;
+        struct stat named;
+        if (fstat(fd_, &own) == 0 && lstat(name_.c_str(), &named) == 0 &&
+            own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+            ::unlink(name_.c_str());
+    }
+
 private:
     const int fd_;
     const std::string name_;
@@ -111,16 +136,18 @@ class PendingSave {
 public:
     PendingSave()
     {
-        static unsigned counter = 0;
-        for (int tries = 0; fd_ < 0 && tries < kMaxCreateTries; ++tries) {
-            path_ = "images/.save-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-                    ".tmp";
-            fd_ = create_exclusively(path_);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
-        }
+        // A new name for every save, as mkstemp makes them: no leftover of an
+        // earlier run, whatever its process id, can stand in the way.
+        char path[] = "images/.save-XXXXXX.tmp";
+        fd_ = mkostemps(path, 4, O_CLOEXEC);
         if (fd_ < 0)
-            path_.clear();
+            return;
+        path_ = path;
+        // mkstemp's file is the owner's alone; a save is as readable as any
+        // other file the server creates.
+        if (fchmod(fd_, kFileMode & ~current_umask()) != 0) {
+            // The save is whole all the same, only less widely readable.
+        }
     }
     ~PendingSave()
     {
@@ -204,6 +231,13 @@ void close_session_log()
     session_log.reset();
 }
 
+void end_session_log()
+{
+    if (session_log)
+        session_log->remove_if_empty();
+    session_log.reset();
+}
+
 bool record_relayed_text(const std::string& text)
 {
     if (!session_history.append(text))
@@ -215,7 +249,7 @@ bool record_relayed_text(const std::string& text)
 
 void reset_session()
 {
-    close_session_log();
+    end_session_log();
     open_session_log();
     session_history.clear();
 }

@@ -19,10 +19,13 @@ extern SessionHistory session_history;
 void open_session_log();
 // Closes the log; the file stays on disk.
 void close_session_log();
+// Closes the log and removes its file if no line was written to it.
+void end_session_log();
 // Adds text to the history and writes it to the log. False, with nothing
 // added or written, when the history is full.
 bool record_relayed_text(const std::string& text);
-// Starts a new session: a new log, an empty history.
+// Starts a new session: a new log, an empty history. The old log goes if it
+// holds no line.
 void reset_session();
 // Writes the history to a new file under "images/" named after name.
 void save_session(const std::string& name);

@@ -122,16 +122,23 @@ TEST_F(ServerCommandLine, PlusAndLeadingZerosAreShownAsTyped)
     }
 }
 
-TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwo)
+// The server that cannot listen says so as before, but leaves no empty log.
+TEST_F(ServerCommandLine, PortTakenEndsWithStatusTwoAndNoLog)
 {
     int port = test_support::free_loopback_port();
     test_support::ChildProcess first({kServer, std::to_string(port)}, dir_.path());
     ASSERT_TRUE(first.wait_for_output("# listening on: ", 5000));
     test_support::LineSocket probe;
     ASSERT_TRUE(probe.connect(port, 5000));
+    const std::vector<std::string> first_logs = logs();
+    ASSERT_EQ(first_logs.size(), 1u);
     ProcessResult second = run({std::to_string(port)});
     EXPECT_EQ(second.status, 2);
-    EXPECT_NE(second.out.find("SDLNet_TCP_Open: "), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.rfind("# writing log to sessions/session-", 0), 0u) << second.out;
+    EXPECT_NE(second.out.find("\n# listening on: " + std::to_string(port) + "\nSDLNet_TCP_Open: "),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(logs(), first_logs);
 }
 
 TEST_F(ServerCommandLine, RunningOutOfMemoryEndsWithStatusOne)

@@ -1,12 +1,14 @@
 // The real tintwell-server's session files under hostile conditions: killed
 // in the middle of a save, links planted at the names it would write, and a
-// file-size limit. No file is ever left half-written under its name, nothing
-// is written through a link, and serving goes on after every failed write.
+// file-size limit, a flood of clears. No file is ever left half-written under
+// its name, nothing is written through a link, no empty log is left behind, and
+// serving goes on after every failed write.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -144,6 +146,60 @@ TEST(SessionFilesTest, WritesPastTheFileSizeLimitFailCleanlyAndServingGoesOn)
     EXPECT_EQ(read_file(server.path("images/small.twl")), "client 1 message small\n");
     EXPECT_EQ(read_file(server.path(server.last_log_name())), "client 1 message small\n");
     EXPECT_TRUE(server.process().running());
+}
+
+// A killed server leaves its temporary save behind, and a container's server
+// always has the same process id: temporary names made from the process id and
+// a count were all taken after 100 such runs, and every save failed.
+TEST(SessionFilesTest, LeftoverTemporaryFilesNeverBlockASave)
+{
+    RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    const std::string pid = std::to_string(server.process().pid());
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string leftover = server.path("images/.save-" + pid + "-" + std::to_string(n));
+        test_support::write_file(leftover + ".tmp", "left over");
+    }
+    RawClient painter;
+    ASSERT_TRUE(painter.join(server, 1));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(painter.socket.send_all("message " + std::to_string(i) + "\nsave sketch\n"));
+    ASSERT_TRUE(server.sync(painter.socket));
+    EXPECT_EQ(server.console().find("# ERROR"), std::string::npos) << server.console();
+    EXPECT_EQ(read_file(server.path("images/sketch.twl")), "client 1 message 0\n");
+    EXPECT_EQ(read_file(server.path("images/sketch-2.twl")),
+              "client 1 message 0\nclient 1 message 1\nclient 1 message 2\n");
+    // Nothing of its own is left: only the leftovers and the three saves.
+    EXPECT_EQ(files_in(server.path("images")).size(), 1000u + 3u);
+}
+
+// Every "clear" starts a log; one that ends with no line in it goes, so that
+// a peer cannot fill sessions/ with empty files (3,000 clears left 2,999).
+TEST(SessionFilesTest, AFloodOfClearsLeavesNoEmptyLogBehind)
+{
+    RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    RawClient painter;
+    ASSERT_TRUE(painter.join(server, 1));
+    const int clears = 3000;
+    std::string flood = "message one\n";
+    std::string cleared;
+    for (int i = 0; i < clears; ++i)
+        cleared += "clear\n";
+    ASSERT_TRUE(painter.socket.send_all(flood + cleared));
+    EXPECT_TRUE(painter.receives("client 1 message one\n" + cleared));
+    ASSERT_TRUE(server.sync(painter.socket));
+
+    const std::string console = server.console();
+    const std::string first = console.substr(17, console.find('\n') - 17);
+    const std::string last = server.last_log_name();
+    std::vector<std::string> logs = files_in(server.path("sessions"));
+    std::sort(logs.begin(), logs.end());
+    std::vector<std::string> expected = {first.substr(9), last.substr(9)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(logs, expected);
+    EXPECT_EQ(read_file(server.path(first)), "client 1 message one\n");
+    EXPECT_EQ(read_file(server.path(last)), "");
 }
 
 }  // namespace

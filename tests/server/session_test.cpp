@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "tests/server/server_fixture.h"
 #include "tests/server/session_fixture.h"
 
 namespace {
@@ -86,6 +88,34 @@ TEST_F(SessionTest, LogsOpenedWithinOneSecondGetNumberedNames)
     EXPECT_EQ(read_file(path(stem + "-1.twl")), "client 1 message two\n");
     EXPECT_EQ(read_file(path(stem + "-2.twl")), "");
     EXPECT_TRUE(session_history.empty());
+}
+
+// Only a log with a line in it tells anything, so an empty one goes at the
+// next "clear"; a log with a line stays, and so does a file that has taken an
+// empty log's name since.
+TEST_F(SessionTest, ClearRemovesAnEmptyLogAndKeepsEveryOther)
+{
+    auto logs = [this] { return files_in(path("sessions")).size(); };
+    CaptureStdout();
+    open_session_log();
+    reset_session();
+    GetCapturedStdout();
+    EXPECT_EQ(logs(), 1u);
+
+    record_relayed_text("client 1 dab 1 2 3\n");
+    CaptureStdout();
+    reset_session();
+    const std::string console = GetCapturedStdout();
+    EXPECT_EQ(logs(), 2u);
+
+    const std::string empty = console.substr(17, console.size() - 18);
+    ASSERT_EQ(rename(path(empty).c_str(), path("moved.twl").c_str()), 0);
+    write_file(path(empty), "not the log");
+    CaptureStdout();
+    reset_session();
+    GetCapturedStdout();
+    EXPECT_EQ(read_file(path(empty)), "not the log");
+    EXPECT_EQ(logs(), 3u);
 }
 
 class MissingFoldersTest : public SessionTest {
