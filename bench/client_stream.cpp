@@ -63,9 +63,12 @@ void BM_SavePng2048(benchmark::State& state)
     canvas = new Canvas(2048, 2048);
     canvas->clear();
     const std::string file = "/tmp/tintwell-bench-canvas.png";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(canvas->save_png(file));
     std::remove(file.c_str());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(canvas->save_png(file));
+        // A save never writes over a file.
+        std::remove(file.c_str());
+    }
     delete canvas;
     canvas = nullptr;
 }

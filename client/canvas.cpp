@@ -5,8 +5,9 @@
 #include "client/screen_buffer.h"
 #include "engine/surface.h"
 
+#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -44,12 +45,20 @@ bool write_png(FILE* fp, int width, int height, png_bytep* rows)
     return true;
 }
 
-// Only a regular file that this save made may go: the name may just as well
-// be a device such as /dev/full.
-void remove_partial_file(const std::string& file, bool was_regular)
+// A file of that name that did not exist before, or null. Whatever stands at
+// the name already, a link that leads anywhere included, is never written
+// through or over; so a file that a failed save leaves is its own to remove.
+FILE* create_new_file(const std::string& file)
 {
-    if (was_regular)
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* fp = fdopen(fd, "wb");
+    if (!fp) {
+        ::close(fd);
         std::remove(file.c_str());
+    }
+    return fp;
 }
 
 struct SurfaceLock {
@@ -125,13 +134,11 @@ bool Canvas::get_pixel(int x, int y, uint8_t rgb[3]) const
 bool Canvas::save_png(const std::string& file)
 {
     SurfaceLock lock(surface.get());
-    std::unique_ptr<FILE, FileCloser> fp(std::fopen(file.c_str(), "wb"));
+    std::unique_ptr<FILE, FileCloser> fp(create_new_file(file));
     if (!fp) {
         report_write_failure(file);
         return false;
     }
-    struct stat st;
-    const bool regular = fstat(fileno(fp.get()), &st) == 0 && S_ISREG(st.st_mode);
 
     const size_t w = static_cast<size_t>(surface->w);
     const size_t h = static_cast<size_t>(surface->h);
@@ -153,7 +160,7 @@ bool Canvas::save_png(const std::string& file)
     if (std::fclose(fp.release()) != 0)
         written = false;
     if (!written) {
-        remove_partial_file(file, regular);
+        std::remove(file.c_str());
         report_write_failure(file);
         return false;
     }

@@ -32,9 +32,10 @@ public:
     void clear();
     // False outside the canvas, rgb then untouched.
     bool get_pixel(int x, int y, uint8_t rgb[3]) const;
-    // The whole picture as an 8-bit RGB PNG. False, with the line
-    // "Error: Couldn't write <file>", when the file cannot be opened or written;
-    // a partly written file is removed. The surface is unlocked on every way out.
+    // The whole picture as an 8-bit RGB PNG in a new file. False, with the line
+    // "Error: Couldn't write <file>", when the file cannot be created (anything
+    // at the name, a dangling link included, is left alone) or written; a
+    // partly written file is removed. The surface is unlocked on every way out.
     bool save_png(const std::string& file);
     // Copies the picture under screen_rect onto dst, canvas pixel (0, 0)
     // standing at (origin_x, origin_y) on dst.

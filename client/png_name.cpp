@@ -1,12 +1,14 @@
 #include "client/png_name.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 std::string first_free_png_name()
 {
     for (int n = 1;; ++n) {
         const std::string name = "images/canvas-" + std::to_string(n) + ".png";
-        if (access(name.c_str(), F_OK) != 0)
+        // Any entry takes the name, a link included, wherever it leads.
+        struct stat entry;
+        if (lstat(name.c_str(), &entry) != 0)
             return name;
     }
 }

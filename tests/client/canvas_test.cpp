@@ -190,6 +190,32 @@ TEST_F(CanvasTest, SaveIntoAMissingDirectoryFailsAndTheCanvasStillDraws)
     EXPECT_EQ(stat(existing.c_str(), &st), 0);
 }
 
+// A save makes a new file or none: what stands at the name, a link to a file
+// that does not exist yet above all, is never written through or over.
+TEST_F(CanvasTest, AnythingAtTheNameIsLeftAsItWas)
+{
+    canvas = new Canvas(20, 10);
+    canvas->clear();
+    test_support::TempDir dir;
+    const std::string file = dir.path() + "/taken.png";
+    const std::string dangling = dir.path() + "/dangling.png";
+    const std::string linked = dir.path() + "/linked.png";
+    test_support::write_file(file, "someone else's");
+    ASSERT_EQ(symlink("outside.png", dangling.c_str()), 0);
+    ASSERT_EQ(symlink("taken.png", linked.c_str()), 0);
+    for (const std::string& name : {file, dangling, linked}) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(canvas->save_png(name));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Couldn't write " + name + "\n");
+        EXPECT_EQ(canvas->surface->locked, 0);
+    }
+    EXPECT_EQ(test_support::read_file(file), "someone else's");
+    struct stat st;
+    EXPECT_NE(lstat((dir.path() + "/outside.png").c_str(), &st), 0);
+    ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST_F(CanvasTest, FailedWriteToADeviceIsReportedAndTheDeviceKept)
 {
     struct stat st;

@@ -208,6 +208,21 @@ TEST_F(PngNameTest, FirstGapIsTaken)
     EXPECT_EQ("\x89PNG", png.substr(0, 4));
 }
 
+// Any entry takes its name: a dangling link, a directory, a link to a file.
+// Nothing is written through a link, wherever it leads.
+TEST_F(PngNameTest, LinksAndDirectoriesTakeTheirNames)
+{
+    ASSERT_EQ(0, mkdir("images", 0755));
+    ASSERT_EQ(0, symlink("../outside.png", "images/canvas-1.png"));
+    ASSERT_EQ(0, mkdir("images/canvas-2.png", 0755));
+    test_support::write_file("images/canvas-3.png", "x");
+    ASSERT_EQ(0, symlink("canvas-3.png", "images/canvas-4.png"));
+    EXPECT_EQ("", press_f5());
+    EXPECT_EQ("Wrote PNG: images/canvas-5.png", last_console_line());
+    EXPECT_FALSE(exists("outside.png")) << "written through a link";
+    EXPECT_EQ("x", test_support::read_file("images/canvas-3.png"));
+}
+
 TEST_F(PngNameTest, FirstPressOfAnEmptyDirectoryIsNumberOne)
 {
     ASSERT_EQ(0, mkdir("images", 0755));

@@ -322,6 +322,8 @@ TEST(ClientEnd, LostServerSavesTheCanvasFirst)
     TempDir dir;
     mkdir((dir.path() + "/images").c_str(), 0755);
     write_file(dir.path() + "/images/canvas-1.png", "someone else's");
+    // A dangling link takes its name too: nothing is written through it.
+    ASSERT_EQ(symlink("../outside.png", (dir.path() + "/images/canvas-2.png").c_str()), 0);
     ChildProcess client(client_with({"-c", "200x150", "127.0.0.1", std::to_string(port)}),
                         dir.path(), kDummyVideo);
     // The session has been replayed up to its last line.
@@ -332,15 +334,19 @@ TEST(ClientEnd, LostServerSavesTheCanvasFirst)
     EXPECT_EQ(client.output(),
               "Geometry: 200x150\nConnecting to: 127.0.0.1:" + std::to_string(port) +
                   "\n# invalid command: client 1 set_tool\n"
-                  "# connection lost, canvas saved as images/canvas-2.png\n");
+                  "# connection lost, canvas saved as images/canvas-3.png\n");
 
     ReferencePicture expected(200, 150);
     Brush brush;
     expected.paint(make_stroke({{30, 40}, {150, 90}}), brush);
-    const DecodedImage png = decode_png(dir.path() + "/images/canvas-2.png", dir.path());
+    const DecodedImage png = decode_png(dir.path() + "/images/canvas-3.png", dir.path());
     ASSERT_TRUE(png.ok);
     EXPECT_TRUE(png.rgb == expected.rgb()) << "the saved picture is not the session's";
     EXPECT_EQ(read_file(dir.path() + "/images/canvas-1.png"), "someone else's");
+    struct stat entry;
+    EXPECT_NE(lstat((dir.path() + "/outside.png").c_str(), &entry), 0) << "saved through a link";
+    ASSERT_EQ(lstat((dir.path() + "/images/canvas-2.png").c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode));
 }
 
 // Started with an empty argument vector there is no program name: the client

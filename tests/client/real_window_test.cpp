@@ -194,6 +194,23 @@ TEST(RealWindowTest, OfflineDragPaintsAndClearWhitens)
     EXPECT_TRUE(c.running());
 }
 
+// A dangling link at the first free name takes it: F5 saves under the next
+// one and creates nothing where the link leads.
+TEST(RealWindowTest, F5SavesPastALinkAtTheFirstFreeName)
+{
+    Client c({}, offline_title);
+    ASSERT_TRUE(c.x.ok());
+    ASSERT_TRUE(c.ready()) << c.process->output() << c.process->error_output();
+    ASSERT_EQ(symlink("../outside.png", (c.dir.path() + "/images/canvas-1.png").c_str()), 0);
+    c.saves = 1;
+    Picture p;
+    ASSERT_TRUE(c.save(p)) << c.process->output();
+    EXPECT_TRUE(p.all_white());
+    EXPECT_FALSE(exists(c.dir.path() + "/outside.png")) << "written through the link";
+    EXPECT_EQ(c.process->output(),
+              "# use '" TINTWELL_CLIENT_PATH " HOSTNAME PORT' to connect a networking session\n");
+}
+
 // A session of strokes from a third, raw client: brushes, shapes, tools,
 // colours, opacities and a clear in between.
 std::string session_blocks()
