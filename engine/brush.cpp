@@ -82,14 +82,28 @@ bool fits(long width, long height)
     return width >= 0 && height >= 0 && width <= kMaxBrushImageSide && height <= kMaxBrushImageSide;
 }
 
+// Where the programs write: canvases and saved sessions in images/, session
+// logs in sessions/. What lies there differs from client to client, so a
+// brush read from there would paint differently in each.
+const char* const kWrittenFolders[] = {"images", "sessions"};
+
+bool lies_in_a_written_folder(const std::string& file)
+{
+    for (const char* folder : kWrittenFolders) {
+        if (lies_inside(file, folder))
+            return true;
+    }
+    return false;
+}
+
 // The name comes from a remote client: open only relative paths without "..",
-// naming a regular file, whose image is not larger than kMaxBrushImageSide a
-// side. Only the formats whose header gives the size reach a decoder: the
-// others would allocate whatever their file claims, and some of SDL_image's
-// decoders crash or never return on a cut or crafted file (XPM, XCF).
+// outside the folders the programs write, naming a regular file, whose image
+// is not larger than kMaxBrushImageSide a side. Only the formats whose header gives the size reach
+// a decoder: the others would allocate whatever their file claims, and some of SDL_image's decoders
+// crash or never return on a cut or crafted file (XPM, XCF).
 SurfacePtr load_checked(const std::string& file)
 {
-    if (!is_safe_relative_path(file) || !is_regular_file(file))
+    if (!is_safe_relative_path(file) || lies_in_a_written_folder(file) || !is_regular_file(file))
         return nullptr;
     long width = 0;
     long height = 0;

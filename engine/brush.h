@@ -57,7 +57,8 @@ public:
 
     // Makes this an image brush. Only a relative path without ".." that names a
     // regular PNG, BMP, GIF, JPEG or TGA file of at most kMaxBrushImageSide
-    // square is opened: the name comes from the network. Any failure prints
+    // square, and lies outside "images" and "sessions" however it is reached,
+    // is opened: the name comes from the network. Any failure prints
     // "Couldn't load file <file>" and leaves the brush as it was.
     void load(const std::string& file);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -173,6 +174,30 @@ bool is_regular_file(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool lies_inside(const std::string& path, const std::string& folder)
+{
+    struct stat target;
+    if (::stat(folder.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return false;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved)
+        return false;
+    // Up from the resolved name itself to the root, which ends every
+    // absolute path: at most one step per slash.
+    std::string at = resolved.get();
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
+            return true;
+        const size_t slash = at.rfind('/');
+        if (at == "/" || slash == std::string::npos)
+            return false;
+        at = slash == 0 ? "/" : at.substr(0, slash);
+    }
 }
 
 ImageHeader read_image_size(const std::string& path, long& width, long& height)

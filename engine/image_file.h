@@ -11,6 +11,12 @@ bool is_safe_relative_path(const std::string& path);
 // True when path names an existing regular file (after following links).
 bool is_regular_file(const std::string& path);
 
+// True when path, with every link in it followed, names folder or anything
+// below it, however either is spelt: folders are compared as the file system
+// knows them, so a link or a mount that leads there counts as there. False
+// when either does not exist.
+bool lies_inside(const std::string& path, const std::string& folder);
+
 enum class ImageHeader {
     SIZE_KNOWN,  // width and height read from the header
     UNKNOWN,     // any other format, or none: its size is only known after decoding

@@ -386,4 +386,50 @@ TEST(RealWindowTest, AClearInsideAnotherClientsBlockLeavesEveryCanvasAlike)
     EXPECT_TRUE(late.running());
 }
 
+// One client has saved its canvas; a peer then names that file, and the same
+// file by other ways, as a brush. Only that client holds the file, so a brush
+// read from it would make its canvas differ from everyone else's.
+TEST(RealWindowTest, ABrushNamedInTheImagesFolderPaintsAlikeEverywhere)
+{
+    Session session;
+    const std::vector<std::string>& args = session.args;
+    const std::string& title = session.title;
+    RawPeer peer;
+    ASSERT_TRUE(peer.join(session.port));
+    Client a(args, title);
+    Client b(args, title);
+    ASSERT_TRUE(a.ready()) << a.process->output();
+    ASSERT_TRUE(b.ready()) << b.process->output();
+    Picture saved;
+    ASSERT_TRUE(a.save(saved)) << a.process->output();
+    ASSERT_EQ(symlink("images", (a.dir.path() + "/pictures").c_str()), 0);
+
+    std::string block;
+    const char* const names[] = {"images/canvas-1.png", "./images//canvas-1.png",
+                                 "pictures/canvas-1.png"};
+    int y = 200;
+    for (const char* name : names) {
+        block += std::string("set_brush ") + name + "\nset_tool 0\nset_opacity 255\n" +
+                 "set_color 200 0 0\nstroke_begin\n" + dab_lines({{300, y}}) + "stroke_end\n";
+        y += 300;
+    }
+    ASSERT_TRUE(peer.send_relayed(block));
+
+    Picture pa;
+    std::string bytes_a, bytes_b;
+    EXPECT_TRUE(save_until(a, b, pa, bytes_a, bytes_b, [](const Picture& p) {
+        return !p.white_at(300, 800);
+    })) << "the two clients' PNG files never agreed";
+    for (const char* line : {"# ERROR: Couldn't load file images/canvas-1.png\n",
+                             "# ERROR: Couldn't load file pictures/canvas-1.png\n"}) {
+        EXPECT_NE(a.process->output().find(line), std::string::npos) << a.process->output();
+    }
+
+    Client late(args, title);
+    ASSERT_TRUE(late.ready()) << late.process->output();
+    EXPECT_TRUE(saves_the_same(late, bytes_a)) << "the late joiner's PNG differs";
+    EXPECT_TRUE(a.running());
+    EXPECT_TRUE(b.running());
+}
+
 }  // namespace

@@ -186,6 +186,40 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
     }
 }
 
+// What the programs wrote differs from client to client: a brush read from
+// there would paint differently in each, however its name is spelt.
+TEST_F(BrushLoadTest, NothingInTheFoldersTheProgramsWriteIsOpened)
+{
+    ASSERT_EQ(mkdir("images", 0755), 0);
+    ASSERT_EQ(mkdir("sessions", 0755), 0);
+    ASSERT_EQ(mkdir("store", 0755), 0);
+    write_bmp("images/canvas-1.png", 3, 3, 0);
+    write_bmp("sessions/log.bmp", 3, 3, 0);
+    write_bmp("store/kept.bmp", 3, 3, 0);
+    ASSERT_EQ(symlink("images", "pictures"), 0);
+    ASSERT_EQ(symlink("images/canvas-1.png", "brush.bmp"), 0);
+    ASSERT_EQ(symlink("../sessions", "sub/logs"), 0);
+    const std::string refused[] = {
+        "images/canvas-1.png",   "./images/canvas-1.png", "images//canvas-1.png",
+        "images/./canvas-1.png", "pictures/canvas-1.png", "brush.bmp",
+        "sessions/log.bmp",      "sub/logs/log.bmp",      "images",
+    };
+    Brush b;
+    const GrayscaleBuffer* mask = b.mask();
+    for (const std::string& name : refused) {
+        EXPECT_EQ(load_output(b, name), "# ERROR: Couldn't load file " + name + "\n") << name;
+        EXPECT_EQ(b.mask(), mask) << name;
+        EXPECT_EQ(b.filename(), "") << name;
+    }
+
+    // A folder of that name that is only a link to another: that other one.
+    ASSERT_EQ(rename("images", "old-images"), 0);
+    ASSERT_EQ(symlink("store", "images"), 0);
+    EXPECT_EQ(load_output(b, "store/kept.bmp"), "# ERROR: Couldn't load file store/kept.bmp\n");
+    EXPECT_EQ(load_output(b, "old-images/canvas-1.png"), "");
+    EXPECT_EQ(b.filename(), "old-images/canvas-1.png");
+}
+
 TEST_F(BrushLoadTest, ADroppedImageBrushIsLoadedAgainFromItsFile)
 {
     write_bmp("sub/ink.bmp", 5, 4, 60);
