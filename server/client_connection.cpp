@@ -126,7 +126,7 @@ void ClientConnection::handle_line(const std::string& received)
     } else if (n > 0 && is_relay_word(words[0])) {
         relay(received);
     } else {
-        std::cout << "# invalid command: " << received << std::endl;
+        std::cout << "# invalid command: " << console_text(received) << std::endl;
     }
 }
 

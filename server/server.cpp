@@ -61,7 +61,9 @@ void report_peer(TCPsocket socket)
     Uint16 port = SDLNet_Read16(&peer->port);
     const char* name = SDLNet_ResolveIP(peer);
     if (name) {
-        std::cout << "# Got client connection from " << name << " " << port << std::endl;
+        // The name comes from the resolver, which may have it from anyone.
+        std::cout << "# Got client connection from " << console_text(name) << " " << port
+                  << std::endl;
     } else {
         std::cout << "# Got client connection from " << SDLNet_Read32(&peer->host) << " " << port
                   << std::endl;

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <memory>
 
+#include "server/console.h"
+
 namespace {
 
 // The most the history holds. Every text of it stays in memory until the
@@ -35,14 +37,15 @@ const unsigned kMaxFileNumber = 100000;
 // created, which only another program writing into the folder can cause.
 const int kMaxCreateTries = 100;
 
+// A save's name comes from the network.
 void report_unwritable(const std::string& file_name)
 {
-    std::cout << "# ERROR: cannot write " << file_name << std::endl;
+    std::cout << "# ERROR: cannot write " << console_text(file_name) << std::endl;
 }
 
 void report_no_free_name(const std::string& stem)
 {
-    std::cout << "# ERROR: no free file name for " << stem << ".twl" << std::endl;
+    std::cout << "# ERROR: no free file name for " << console_text(stem) << ".twl" << std::endl;
 }
 
 // Any entry makes a name taken, a link included, wherever it points.
@@ -269,7 +272,7 @@ void save_session(const std::string& name)
         report_no_free_name(stem);
         return;
     }
-    std::cout << "# writing log to " << file_name << std::endl;
+    std::cout << "# writing log to " << console_text(file_name) << std::endl;
     PendingSave save;
     bool saved = save.created() &&
                  session_history.for_each_block([&save](const char* data, std::size_t count) {

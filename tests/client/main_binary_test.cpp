@@ -349,6 +349,37 @@ TEST(ClientEnd, LostServerSavesTheCanvasFirst)
     EXPECT_TRUE(S_ISLNK(entry.st_mode));
 }
 
+// Relayed bytes reach the client's terminal only as escapes: an ESC sequence in
+// an invalid line set the terminal's title and colours, a CR overwrote the
+// start of the line. Chat goes to the window's console only.
+TEST(ClientEnd, PeerBytesReachTheTerminalAsEscapes)
+{
+    test_support::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    LineSocket peer;
+    ASSERT_TRUE(peer.connect(server.port(), kStartTimeoutMs));
+    ASSERT_TRUE(peer.send_all("client_version 1\n"));
+    TempDir dir;
+    ChildProcess client(client_with({"127.0.0.1", std::to_string(server.port())}), dir.path(),
+                        kDummyVideo);
+    // Whenever the client's handshake arrives, the history brings it these.
+    ASSERT_TRUE(peer.send_all("message \x1b[2J\x1b]0;owned\x07 chat\rdel\x7f\n"
+                              "set_tool \x1b]0;owned\x07 \x1b[41mred\rdel\x7f\n"
+                              "set_brush \x1b[31mink\r.png\n"
+                              "set_tool end now\n"));
+    ASSERT_TRUE(
+        client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))
+        << client.output();
+    const std::string port = std::to_string(server.port());
+    EXPECT_EQ(
+        client.output(),
+        "Connecting to: 127.0.0.1:" + port +
+            "\n"
+            "# invalid command: client 1 set_tool \\x1b]0;owned\\x07 \\x1b[41mred\\x0ddel\\x7f\n"
+            "# ERROR: Couldn't load file \\x1b[31mink\\x0d.png\n"
+            "# invalid command: client 1 set_tool end now\n");
+}
+
 // Started with an empty argument vector there is no program name: the client
 // runs as usual and names no program in its offline line.
 TEST(ClientStartup, ArgcZeroIsHarmless)

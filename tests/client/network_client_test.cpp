@@ -260,7 +260,7 @@ TEST_F(NetworkClientTest, ReaderTable)
         {"message keeps tabs", {"client 4 message a\tb"}, "a\tb \n", {4}, nullptr},
         {"stroke_end with carriage return",
          {"client 3 stroke_begin", "client 3 stroke_end\r"},
-         "# invalid command: client 3 stroke_end\r\n",
+         "# invalid command: client 3 stroke_end\\x0d\n",
          {3},
          [] { expect_points(3, {}); }},
         {"stroke_end without stroke",
@@ -292,7 +292,7 @@ TEST_F(NetworkClientTest, ReaderTable)
          nullptr},
         {"binary bytes",
          {std::string("\x01\xff\x00z", 4)},
-         std::string("# invalid command: \x01\xff\x00z\n", 24),
+         "# invalid command: \\x01\xff\\x00z\n",
          {},
          nullptr},
         {"version 0", {"version 0"}, "", {}, [] { EXPECT_TRUE(exit_statuses.empty()); }},
@@ -434,7 +434,8 @@ TEST_F(NetworkClientTest, ReadsLinesSplitAcrossReadsAndSeveralPerRead)
 
 TEST_F(NetworkClientTest, CarriageReturnStaysPartOfTheLine)
 {
-    EXPECT_EQ(receive("client 1 stroke_begin\r\n"), "# invalid command: client 1 stroke_begin\r\n");
+    EXPECT_EQ(receive("client 1 stroke_begin\r\n"),
+              "# invalid command: client 1 stroke_begin\\x0d\n");
 }
 
 TEST_F(NetworkClientTest, LineAtTheLimitIsCarriedOut)

@@ -231,9 +231,9 @@ TEST_F(ConnectionTest, OverlongAndHostileLinesOverTheWireLeaveTheClientDrawing)
     }();
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(done);
-    EXPECT_EQ(out, "# ERROR: Dropped a received line longer than 65600 bytes\n" +
-                       std::string("# invalid command: \x00\x7f\x80\xff\n", 24) +
-                       "# got stroke_end before stroke_begin\n");
+    EXPECT_EQ(out, "# ERROR: Dropped a received line longer than 65600 bytes\n"
+                   "# invalid command: \\x00\\x7f\x80\xff\n"
+                   "# got stroke_end before stroke_begin\n");
     uint8_t rgb[3];
     ASSERT_TRUE(canvas->get_pixel(30, 30, rgb));
     EXPECT_LT(rgb[0], 255);

@@ -79,13 +79,25 @@ TEST_F(ConnectionTest, LinesThatAreNoCommandAreReportedAndGoNowhere)
 {
     RecordingPeer& peer = add_client();
     const std::vector<std::string> lines = {
-        "",         "   ",       "clear\r",    "clear now",      "save",
-        "save a b", "load",      "import a b", "client_version", "client_version 1 2",
-        "hello",    "Dab 1 2 3", "dab\t1",     "#comment",
+        "",
+        "   ",
+        "clear now",
+        "save",
+        "save a b",
+        "load",
+        "import a b",
+        "client_version",
+        "client_version 1 2",
+        "hello",
+        "Dab 1 2 3",
+        "dab\t1",
+        "#comment",
     };
     for (const std::string& line : lines) {
         EXPECT_EQ(feed(1, line), "# invalid command: " + line + "\n") << line;
     }
+    // A carriage return is part of the word, and reaches the console as an escape.
+    EXPECT_EQ(feed(1, "clear\r"), "# invalid command: clear\\x0d\n");
     EXPECT_EQ(peer.sent, "");
     EXPECT_TRUE(session_history.empty());
     EXPECT_EQ(log_contents(), "");

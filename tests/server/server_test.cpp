@@ -185,7 +185,7 @@ TEST_F(ServerTest, InvalidCommandsAreReportedAsReceived)
     ASSERT_TRUE(server.sync(a.socket));
     EXPECT_NE(server.console().find("# invalid command: \n"
                                     "# invalid command:   \n"
-                                    "# invalid command: clear\r\n"
+                                    "# invalid command: clear\\x0d\n"
                                     "# invalid command: save\n"
                                     "# invalid command: save a b\n"
                                     "# invalid command: clear now\n"
@@ -193,6 +193,27 @@ TEST_F(ServerTest, InvalidCommandsAreReportedAsReceived)
               std::string::npos)
         << server.console();
     EXPECT_TRUE(a.receives(""));
+}
+
+// A peer's bytes reach the server's terminal only as escapes: an ESC sequence
+// set the terminal's title and colours, and a CR overwrote the line's start.
+// They still travel byte for byte, and a save keeps its name as sent.
+TEST_F(ServerTest, ControlBytesFromAPeerReachTheConsoleAsEscapes)
+{
+    RawClient& a = join();
+    const std::string chat = "message \x1b[31mred\x1b]0;owned\x07 back\rdel\x7f\n";
+    ASSERT_TRUE(a.socket.send_all("oops \x1b]0;owned\x07\x1b[41m over\rdel\x7f\n" + chat +
+                                  "save \x1b[2Jname\n"));
+    EXPECT_TRUE(a.receives("client 1 " + chat));
+    ASSERT_TRUE(server.sync(a.socket));
+    const std::string console = server.console();
+    EXPECT_NE(console.find("# invalid command: oops \\x1b]0;owned\\x07\\x1b[41m over\\x0ddel\\x7f\n"
+                           "# writing log to images/\\x1b[2Jname.twl\n"),
+              std::string::npos)
+        << console;
+    for (const unsigned char c : console)
+        EXPECT_TRUE((c >= 0x20 && c != 0x7f) || c == '\n') << "a raw control byte " << int(c);
+    EXPECT_EQ(read_file(server.path("images/\x1b[2Jname.twl")), "client 1 " + chat);
 }
 
 TEST_F(ServerTest, IdsAreNeverGivenTwice)
