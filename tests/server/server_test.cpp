@@ -41,10 +41,8 @@ std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public RunningServerTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
-
     // Joins a new client with the next id.
     RawClient& join(bool handshake = true)
     {
@@ -55,7 +53,6 @@ protected:
     }
     void skip_id() { ++ids_; }
 
-    RunningServer server;
     std::vector<std::unique_ptr<RawClient>> clients_;
     unsigned ids_ = 0;
 };

@@ -14,6 +14,9 @@
 
 namespace test_support {
 
+// Long enough for a loaded machine; every wait ends as soon as it is met.
+inline constexpr int kWaitMs = 20000;
+
 // How a RunningServer starts.
 struct ServerStart {
     // A program the server is started through, such as {"prlimit", "--fsize=1000"}.
@@ -26,9 +29,6 @@ struct ServerStart {
 
 class RunningServer {
 public:
-    // Long enough for a loaded machine; every wait ends as soon as it is met.
-    static constexpr int kWaitMs = 20000;
-
     explicit RunningServer(const ServerStart& start = {}) : port_(free_loopback_port())
     {
         mkdir((dir_.path() + "/images").c_str(), 0755);
