@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace {
 

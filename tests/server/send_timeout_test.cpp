@@ -11,8 +11,8 @@
 
 #include "tests/server/receiver.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
-#include "tests/support/process.h"
 
 namespace {
 

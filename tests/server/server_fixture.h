@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 // The names in folder, "." and ".." left out.
 inline std::vector<std::string> files_in(const std::string& folder)

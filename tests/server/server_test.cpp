@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
+#include "tests/support/socket.h"
 
 namespace {
 

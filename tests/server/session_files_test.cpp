@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
-#include "tests/support/process.h"
 
 namespace {
 

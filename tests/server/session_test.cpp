@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/server/session_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace test_support {
 
