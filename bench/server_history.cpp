@@ -32,6 +32,7 @@
 #include "tests/support/history_filler.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 namespace {
 

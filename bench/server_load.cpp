@@ -6,8 +6,8 @@
 // sender. The same load runs against a minimal broadcast relay built in here
 // (poll, one read, one send per client per line, no files, no history), and
 // the end of the run prints the server's throughput as a share of the relay's.
-#include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 //   lost_lines     lines sent but never echoed after the stall ended (must be 0)
 #include <benchmark/benchmark.h>
 
-#include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

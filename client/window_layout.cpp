@@ -7,8 +7,6 @@ namespace {
 
 // The right-hand column of pickers, preview and sliders.
 constexpr int kColumnWidth = 128;
-constexpr int kSliderTop = 304;
-constexpr int kSliderHeight = 24;
 
 Rect slider_rect(int width, int index)
 {

@@ -8,10 +8,16 @@
 
 #include "engine/rect.h"
 
+// The brush sliders, one under the other in the right column below the
+// brush preview: radius, spikes, hardness, aspect ratio and angle.
+constexpr int kSliderTop = 304;
+constexpr int kSliderHeight = 24;
+constexpr int kSliderCount = 5;
+
 // The smallest display the layout fits: the console needs one glyph of width
-// between the toolbar and the right column, the slider column ends at 424.
+// between the toolbar and the right column, and the last slider must show whole.
 constexpr int kMinPanelDisplayWidth = 196;
-constexpr int kMinPanelDisplayHeight = 424;
+constexpr int kMinPanelDisplayHeight = kSliderTop + kSliderCount * kSliderHeight;
 
 // For start-up, with the size SDL_SetVideoMode gave: a smaller display prints
 // one line saying so and ends the process with status 1.

@@ -134,7 +134,10 @@ void close_unhandshaken_clients()
     for (const std::unique_ptr<ClientConnection>& connection : clients) {
         if (connection && awaits_handshake(*connection) &&
             now - connection->connected_at >= kHandshakeTimeout) {
-            connection->close_because("no handshake within 10 s");
+            const long long seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(kHandshakeTimeout).count();
+            connection->close_because(
+                ("no handshake within " + std::to_string(seconds) + " s").c_str());
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "tests/client/client_fixture.h"
 #include "tests/client/loopback_peer.h"
 #include "tests/client/paint_reference.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/surface.h"
 #include "tests/client/canvas_fixture.h"
 #include "tests/client/paint_reference.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "client/hue_picker.h"
 #include "client/saturation_value_picker.h"
 #include "tests/client/client_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 #include "tintwell_version.h"
 #include "widget/button.h"
 #include "widget/slider_widget.h"

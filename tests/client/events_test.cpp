@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/client/client_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <SDL.h>
 
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,10 @@
 // The real client binary's command line, start-up lines and ways to end.
 #include "tests/client/client_help_text.h"
 #include "tests/client/paint_reference.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 #include "tintwell_version.h"
 
 #include <fcntl.h>

@@ -28,18 +28,21 @@ TEST(MaskBudgetTest, DropsTheLeastRecentlyUsedUntilTheRestLeavesTheReserve)
     struct Case {
         const char* name;
         std::size_t reserve;
-        std::vector<int> uses;     // brush numbers, in order
-        std::vector<bool> masked;  // afterwards
+        std::vector<int> uses;  // brush numbers, in order
+        // Afterwards, for each brush; one never used keeps the mask it was made
+        // with, uncounted.
+        std::vector<bool> masked;
     };
     const Case cases[] = {
-        {"all fit", 0, {0, 1, 2}, {true, true, true, false}},
+        {"all fit", 0, {0, 1, 2}, {true, true, true, true}},
         {"the oldest goes", 0, {0, 1, 2, 3}, {false, true, true, true}},
         {"a use makes a brush the newest", 0, {0, 1, 2, 0, 3}, {true, false, true, true}},
-        {"the reserve keeps room for one more", 121, {0, 1, 2}, {false, true, true, false}},
-        {"using one brush again counts it once", 0, {0, 0, 0, 0}, {true, false, false, false}},
+        {"the reserve keeps room for one more", 121, {0, 1, 2}, {false, true, true, true}},
+        {"using one brush again counts it once", 0, {0, 0, 0, 0}, {true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.masked.size(), 4u);
         std::vector<std::unique_ptr<Brush>> brushes;
         for (int i = 0; i < 4; ++i)
             brushes.push_back(square_brush(11));
@@ -49,8 +52,8 @@ TEST(MaskBudgetTest, DropsTheLeastRecentlyUsedUntilTheRestLeavesTheReserve)
             budget.use(*brushes[i]);
         for (int i = 0; i < 4; ++i) {
             const bool used = std::find(c.uses.begin(), c.uses.end(), i) != c.uses.end();
-            EXPECT_EQ(brushes[i]->mask() != nullptr, c.masked[i] || !used) << i;
-            EXPECT_EQ(brushes[i]->mask_dropped(), used && !c.masked[i]) << i;
+            EXPECT_EQ(brushes[i]->mask() != nullptr, c.masked[i]) << i;
+            EXPECT_EQ(brushes[i]->mask_dropped(), !c.masked[i]) << i;
             if (used && c.masked[i])
                 counted += 121;
         }

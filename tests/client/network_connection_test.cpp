@@ -8,7 +8,8 @@
 #include "client/network_client.h"
 #include "tests/client/loopback_peer.h"
 #include "tests/client/paint_reference.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
+#include "tests/support/socket.h"
 
 #include <gtest/gtest.h>
 

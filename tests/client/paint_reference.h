@@ -6,6 +6,7 @@
 #include "engine/stroke.h"
 #include "engine/stroke_buffer.h"
 #include "engine/surface.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 #include <SDL.h>

@@ -4,8 +4,10 @@
 #include "client/mask_budget.h"
 #include "engine/brush.h"
 #include "engine/brush_mask.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "tests/client/png_reader.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
+#include "tests/support/xvfb.h"
 
 namespace ts = test_support;
 

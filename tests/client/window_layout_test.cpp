@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -104,6 +105,23 @@ INSTANTIATE_TEST_SUITE_P(Display, WindowLayoutTable, ::testing::ValuesIn(kLayout
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The smallest height is where the lowest slider ends, at every display size.
+TEST(PanelDisplaySize, SmallestHeightIsTheBottomOfTheSliderColumn)
+{
+    EXPECT_EQ(kMinPanelDisplayHeight, 424);
+    const Rect WindowLayout::*sliders[] = {
+        &WindowLayout::radius_slider, &WindowLayout::spikes_slider, &WindowLayout::hardness_slider,
+        &WindowLayout::aspect_ratio_slider, &WindowLayout::angle_slider};
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        const WindowLayout layout = window_layout(c.width, c.height);
+        int lowest = 0;
+        for (const Rect WindowLayout::*slider : sliders)
+            lowest = std::max(lowest, (layout.*slider).bottom);
+        EXPECT_EQ(lowest, kMinPanelDisplayHeight);
+    }
+}
 
 // Returning is what passing means: a refused size ends the process.
 TEST(PanelDisplaySizeDeathTest, LargeEnoughDisplaysPass)

@@ -4,7 +4,9 @@
 #include "engine/brush.h"
 #include "engine/color.h"
 #include "tests/client/png_reader.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/xvfb.h"
 #include "tintwell_version.h"
 
 #include <SDL.h>

@@ -1,5 +1,7 @@
 // The real client in a real window on a private X server.
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/xvfb.h"
 
 #include <signal.h>
 

@@ -1,6 +1,6 @@
 #include "engine/brush.h"
 #include "engine/surface.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

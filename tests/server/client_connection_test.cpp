@@ -8,6 +8,7 @@
 #include "server/server.h"
 #include "server/session.h"
 #include "tests/server/session_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace {
 
@@ -26,12 +26,7 @@ std::string closed_line(int id)
     return "# client " + std::to_string(id) + " closed: no handshake within 10 s\n";
 }
 
-class HandshakeDeadlineTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
-
-    RunningServer server;
-};
+using HandshakeDeadlineTest = RunningServerTest;
 
 TEST_F(HandshakeDeadlineTest, SilentConnectionsHoldTheirPlacesOnlyUntilTheDeadline)
 {

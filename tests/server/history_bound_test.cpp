@@ -2,74 +2,22 @@
 // relayed line that would pass it is neither relayed nor logged and its
 // sender is closed, one that just fits is relayed, and "clear" starts over.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "tests/server/receiver.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
-#include "tests/support/process.h"
 
 namespace {
 
 const std::size_t kBound = std::size_t(1) << 30;
 // How much of what a client received is kept for the checks.
 const std::size_t kTailBytes = 1 << 20;
-
-// Reads all a client receives, counting it and keeping its end.
-class Drain {
-public:
-    explicit Drain(int fd) : thread_([this, fd] { run(fd); }) {}
-    ~Drain()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    std::size_t count() const { return count_; }
-    std::string tail()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return tail_;
-    }
-    bool wait_for_count(std::size_t count, int timeout_ms)
-    {
-        for (int waited = 0; count_ < count && waited < timeout_ms; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return count_ >= count;
-    }
-
-private:
-    void run(int fd)
-    {
-        std::vector<char> buffer(1 << 20);
-        while (!stop_) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                return;
-            std::lock_guard<std::mutex> lock(mutex_);
-            tail_.append(buffer.data(), static_cast<std::size_t>(n));
-            if (tail_.size() > 2 * kTailBytes)
-                tail_.erase(0, tail_.size() - kTailBytes);
-            count_ += static_cast<std::size_t>(n);
-        }
-    }
-
-    std::mutex mutex_;
-    std::string tail_;
-    std::atomic<std::size_t> count_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::string file_tail(const std::string& path, std::size_t bytes)
 {
@@ -105,13 +53,13 @@ std::string console_end(RunningServer& server)
     return end;
 }
 
-TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
+using HistoryBoundTest = RunningServerTest;
+
+TEST_F(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
 {
-    RunningServer server;
-    ASSERT_TRUE(server.listening()) << server.console();
     RawClient watcher;
     ASSERT_TRUE(watcher.join(server, 1));
-    Drain watching(watcher.socket.fd());
+    Receiver watching(watcher.socket.fd(), Receiver::kAtOnce, kTailBytes);
 
     test_support::HistoryFill fill = test_support::fill_history(server.port(), kBound - 200000);
     ASSERT_TRUE(fill.ok) << server.console().substr(0, 2000);
@@ -147,7 +95,7 @@ TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
     ASSERT_TRUE(exact.socket.send_all(line_of_text(id, 100, 'e') + "\nmessage one more\n"));
     EXPECT_TRUE(exact.socket.closed_by_peer(kWaitMs));
     EXPECT_TRUE(server.console_shows("# client " + std::to_string(id) + full));
-    ASSERT_TRUE(watching.wait_for_count(kBound, 120000)) << watching.count();
+    ASSERT_TRUE(watching.wait_for_bytes(kBound, 120000)) << watching.count();
     std::string log = server.last_log_name();
     EXPECT_EQ(file_size(server.path(log)), kBound);
     EXPECT_EQ(file_tail(server.path(log), 100), last_text);
@@ -156,10 +104,10 @@ TEST(HistoryBoundTest, LineThatWouldPassTheBoundIsNeitherRelayedNorLogged)
     ASSERT_TRUE(clearer.join(server, ++id, false));
     ASSERT_TRUE(clearer.socket.send_all("clear\nmessage after\n"));
     const std::string after = "client " + std::to_string(id) + " message after\n";
-    ASSERT_TRUE(watching.wait_for_count(kBound + 6 + after.size(), kWaitMs));
+    ASSERT_TRUE(watching.wait_for_bytes(kBound + 6 + after.size(), kWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(watching.count(), kBound + 6 + after.size());
-    std::string tail = watching.tail();
+    std::string tail = watching.bytes();
     EXPECT_EQ(tail.substr(tail.size() - 100 - 6 - after.size()), last_text + "clear\n" + after);
     EXPECT_EQ(test_support::read_file(server.path(server.last_log_name())), after);
 }

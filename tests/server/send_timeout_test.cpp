@@ -2,112 +2,23 @@
 // reads slowly: a send that makes no progress for 10 s drops only that client,
 // and a client that keeps reading is never dropped, however long it takes.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/server/receiver.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
-#include "tests/support/process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A client's receiving side in a thread of its own. Fast, it reads all that
-// has arrived at once; like the stock client, it reads 1024 bytes and then
-// sleeps 10 ms. It notes when each read came.
-class Receiver {
-public:
-    Receiver(int fd, bool like_stock_client)
-        : thread_([this, fd, like_stock_client] { run(fd, like_stock_client); })
-    {}
-    ~Receiver()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-    std::string bytes()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bytes_;
-    }
-    bool closed() const { return closed_; }
-    std::size_t count() const { return count_; }
-
-    // Waits until count bytes have arrived or the peer has closed. Only the
-    // count is looked at: copying megabytes while the reader waits for the
-    // lock would slow it down, most of all under valgrind.
-    bool wait_for_bytes(std::size_t count, int timeout_ms)
-    {
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < deadline && !closed_) {
-            if (count_ >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return count_ >= count;
-    }
-
-    // The longest time between two reads, in seconds.
-    double longest_gap_s()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        double longest = 0;
-        for (std::size_t i = 1; i < reads_.size(); ++i) {
-            longest =
-                std::max(longest, std::chrono::duration<double>(reads_[i] - reads_[i - 1]).count());
-        }
-        return longest;
-    }
-
-private:
-    void run(int fd, bool like_stock_client)
-    {
-        std::vector<char> buffer(like_stock_client ? 1024 : 1 << 20);
-        while (!stop_) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0) {
-                closed_ = true;
-                return;
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                bytes_.append(buffer.data(), static_cast<std::size_t>(n));
-                reads_.push_back(Clock::now());
-                count_ = bytes_.size();
-            }
-            if (like_stock_client)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-    std::mutex mutex_;
-    std::string bytes_;
-    std::vector<Clock::time_point> reads_;
-    std::atomic<std::size_t> count_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> closed_{false};
-    std::thread thread_;
-};
-
-class SendTimeoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
-
-    RunningServer server;
-};
+using SendTimeoutTest = RunningServerTest;
 
 TEST_F(SendTimeoutTest, ReaderThatStopsIsDroppedAndEveryoneElseReceivesEveryLine)
 {
@@ -121,8 +32,8 @@ TEST_F(SendTimeoutTest, ReaderThatStopsIsDroppedAndEveryoneElseReceivesEveryLine
     ASSERT_TRUE(watcher.join(server, 2));
     RawClient sender;
     ASSERT_TRUE(sender.join(server, 3));
-    Receiver watching(watcher.socket.fd(), false);
-    Receiver echoes(sender.socket.fd(), false);
+    Receiver watching(watcher.socket.fd());
+    Receiver echoes(sender.socket.fd());
 
     // Far more than every buffer on the way to the stopped reader holds
     // (the system's largest send buffer here is 4 MB).
@@ -171,7 +82,7 @@ TEST_F(SendTimeoutTest, ReaderAsSlowAsTheStockClientIsNeverDropped)
     // server for much longer than the time-out, while the joiner reads on.
     RawClient watcher;
     ASSERT_TRUE(watcher.join(server, 1));
-    Receiver watching(watcher.socket.fd(), false);
+    Receiver watching(watcher.socket.fd());
     test_support::HistoryFill fill = test_support::fill_history(server.port(), 6 << 20);
     ASSERT_TRUE(fill.ok);
     ASSERT_TRUE(watching.wait_for_bytes(fill.bytes, kWaitMs));
@@ -182,7 +93,7 @@ TEST_F(SendTimeoutTest, ReaderAsSlowAsTheStockClientIsNeverDropped)
     int buffer = 65536;
     setsockopt(joiner.socket.fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     ASSERT_TRUE(joiner.socket.send_all("client_version 1\n"));
-    Receiver replay(joiner.socket.fd(), true);
+    Receiver replay(joiner.socket.fd(), Receiver::kLikeStockClient);
     // Once the replay has begun, the server is held in it for longer than
     // the time-out: a line sent now comes back only after it.
     ASSERT_TRUE(replay.wait_for_bytes(1, kWaitMs));

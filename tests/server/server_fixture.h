@@ -14,11 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process.h"
 #include "tests/support/running_server.h"
-
-// Long enough for a loaded machine; every wait ends as soon as it is met.
-const int kWaitMs = 20000;
+#include "tests/support/socket.h"
 
 // The names in folder, "." and ".." left out.
 inline std::vector<std::string> files_in(const std::string& folder)
@@ -36,8 +33,18 @@ inline std::vector<std::string> files_in(const std::string& folder)
     return names;
 }
 
+using test_support::kWaitMs;
 using test_support::RunningServer;
 using test_support::ServerStart;
+
+// The real server, started afresh for each test; the test stops at once when
+// it does not listen.
+class RunningServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
+
+    RunningServer server;
+};
 
 // A raw client: connected and greeted; handshaken on request.
 struct RawClient {

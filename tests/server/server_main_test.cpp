@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
 #include "tests/support/process.h"
+#include "tests/support/socket.h"
 #include "tintwell_version.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "tests/server/server_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
+#include "tests/support/socket.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public RunningServerTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.listening()) << server.console(); }
-
     // Joins a new client with the next id.
     RawClient& join(bool handshake = true)
     {
@@ -55,7 +54,6 @@ protected:
     }
     void skip_id() { ++ids_; }
 
-    RunningServer server;
     std::vector<std::unique_ptr<RawClient>> clients_;
     unsigned ids_ = 0;
 };

@@ -4,19 +4,22 @@
 // its name, nothing is written through a link, no empty log is left behind, and
 // serving goes on after every failed write.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/server/server_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/history_filler.h"
-#include "tests/support/process.h"
 
 namespace {
 
@@ -28,6 +31,49 @@ bool exists(const std::string& path)
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
+
+// Wakes on every file made or written in a folder (not below it).
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        ok_ = fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY) >= 0;
+    }
+    ~FolderWatch()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Asks seen() now and again after each change, until it holds or
+    // timeout_ms pass; what it said last.
+    bool wait_until(const std::function<bool()>& seen, int timeout_ms)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (seen())
+                return true;
+            const long long left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) > 0) {
+                char events[4096];
+                while (read(fd_, events, sizeof events) > 0) {
+                }
+            }
+        }
+    }
+
+private:
+    int fd_;
+    bool ok_ = false;
+};
 
 std::string link_target(const std::string& path)
 {
@@ -45,25 +91,25 @@ TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
     ASSERT_TRUE(fill.ok);
     RawClient saver;
     ASSERT_TRUE(saver.join(server, 0, false));
+    const std::string images = server.path("images");
+    FolderWatch watch(images);
+    ASSERT_TRUE(watch.ok());
     ASSERT_TRUE(saver.socket.send_all("save big\n"));
 
     // The kill lands as soon as any file in images/ has some of the save,
     // but not all of it.
-    const std::string images = server.path("images");
-    bool killed = false;
-    for (Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-         !killed && Clock::now() < deadline;) {
+    auto partly_saved = [&] {
         for (const std::string& name : files_in(images)) {
             struct stat info;
             if (lstat((images + "/" + name).c_str(), &info) == 0 && info.st_size > 0 &&
                 static_cast<std::size_t>(info.st_size) < fill.bytes) {
-                server.process().signal(SIGKILL);
-                killed = true;
-                break;
+                return true;
             }
         }
-    }
-    ASSERT_TRUE(killed) << "the save was never seen in progress";
+        return false;
+    };
+    ASSERT_TRUE(watch.wait_until(partly_saved, kWaitMs)) << "the save was never seen in progress";
+    server.process().signal(SIGKILL);
     ASSERT_EQ(server.process().wait(kWaitMs), 128 + SIGKILL);
     struct stat info;
     if (lstat(server.path("images/big.twl").c_str(), &info) == 0) {

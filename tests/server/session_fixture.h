@@ -13,7 +13,7 @@
 #include "server/client_connection.h"
 #include "server/server.h"
 #include "server/session.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 // Records what is sent to it; can be told to fail its sends, or to hand out
 // prepared reads.

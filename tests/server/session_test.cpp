@@ -10,6 +10,7 @@
 
 #include "tests/server/server_fixture.h"
 #include "tests/server/session_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 

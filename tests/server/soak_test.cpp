@@ -25,19 +25,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
+#include "tests/support/socket.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using test_support::ChildProcess;
+using test_support::kWaitMs;
 using test_support::LineSocket;
 using test_support::read_file;
 using test_support::RunningServer;
 using test_support::status_kb;
 
-const int kWaitMs = 20000;
 const int kClients = 30;       // handshaken at once, every role below included
 const int kStrokeSenders = 6;  // steady clients 0..5
 const int kChatSenders = 2;    // steady clients 6, 7

@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <unistd.h>
 
@@ -49,17 +49,6 @@ WorkingFolder::~WorkingFolder()
         std::fprintf(stderr, "cannot go back to %s\n", previous_.c_str());
         std::abort();
     }
-}
-
-long long status_kb(pid_t pid, const std::string& field)
-{
-    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::atoll(line.c_str() + field.size() + 1);
-    }
-    return -1;
 }
 
 std::string read_file(const std::string& path)

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace test_support {
 

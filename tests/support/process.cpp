@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -205,6 +208,17 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     result.out = child.output();
     result.err = child.error_output();
     return result;
+}
+
+long long status_kb(pid_t pid, const std::string& field)
+{
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atoll(line.c_str() + field.size() + 1);
+    }
+    return -1;
 }
 
 }  // namespace test_support

@@ -1,12 +1,11 @@
-// Test helpers: child processes, loopback sockets, temporary folders and a
-// private X server. Every wait is bounded and everything started here is
-// killed by pid and reaped by its owner's destructor.
+// Child processes for the tests and benchmarks that drive the real programs:
+// run to their end, or kept in the background with their output captured.
+// Every wait is bounded; whatever is started here is killed by pid and
+// reaped by its owner's destructor.
 #pragma once
 
-#include <netinet/in.h>
 #include <sys/types.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,126 +54,5 @@ private:
 
 // A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"), or -1.
 long long status_kb(pid_t pid, const std::string& field);
-
-// A TCP port that is free on 127.0.0.1 right now.
-int free_loopback_port();
-
-// The address of port on 127.0.0.1.
-sockaddr_in loopback(int port);
-
-// A socket connected to port on 127.0.0.1, retrying until the server listens
-// or timeout_ms pass; -1 then. receive_buffer above 0 sets SO_RCVBUF.
-int connect_loopback(int port, int timeout_ms, int receive_buffer = 0);
-
-// Sends all of bytes on the connected socket fd, retrying short sends; false
-// when the connection fails (no SIGPIPE).
-bool send_all(int fd, const std::string& bytes);
-
-// A listening TCP socket on 127.0.0.1, closed by the destructor. Port 0 lets
-// the kernel pick a free one; port() tells which.
-class LoopbackListener {
-public:
-    explicit LoopbackListener(int port = 0);
-    ~LoopbackListener();
-    LoopbackListener(const LoopbackListener&) = delete;
-    LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-    bool ok() const;  // bound and listening
-    int port() const;
-    // The next connection's descriptor, which the caller then owns, or -1 when
-    // none arrives within timeout_ms.
-    int accept(int timeout_ms);
-
-private:
-    int fd_ = -1;
-    int port_ = -1;
-};
-
-// A blocking TCP client to 127.0.0.1, closed by the destructor.
-class LineSocket {
-public:
-    LineSocket() = default;
-    ~LineSocket();
-    LineSocket(const LineSocket&) = delete;
-    LineSocket& operator=(const LineSocket&) = delete;
-
-    bool connect(int port, int timeout_ms = 5000);  // retries until the server listens
-    bool send_all(const std::string& bytes);
-    // All read so far, up to and including needle; data after it is kept for
-    // later reads. Returns what was read when the time runs out or the peer closes.
-    std::string read_until(const std::string& needle, int timeout_ms);
-    std::string read_for(int ms);         // whatever arrives within ms
-    bool closed_by_peer(int timeout_ms);  // EOF or reset within the time
-    int fd() const;
-    void close();
-
-private:
-    // Reads what is available within timeout_ms into pending_; false on EOF/error.
-    bool fill(int timeout_ms);
-
-    int fd_ = -1;
-    bool eof_ = false;
-    std::string pending_;
-};
-
-// A fresh folder under /tmp, removed with all it holds on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const;
-
-private:
-    std::string path_;
-};
-
-// Makes folder the working directory while it lives, and goes back to the one
-// before when it goes, so that a failed assertion cannot leave the tests that
-// follow in another folder. Throws when it cannot enter folder.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string& folder);
-    ~WorkingFolder();
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::string previous_;
-};
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-
-// A private X server on a free display number, killed by the destructor.
-class Xvfb {
-public:
-    Xvfb(int width = 1280, int height = 1024);
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    bool ok() const;                       // started and accepting connections
-    std::string display() const;           // ":N"
-    std::vector<std::string> env() const;  // {"DISPLAY=:N", "SDL_VIDEODRIVER=x11"}
-
-private:
-    std::unique_ptr<ChildProcess> server_;
-    int number_ = -1;
-    bool ok_ = false;
-};
-
-// Window helpers for real-window tests (xdotool, bounded waits).
-// The id of a visible window whose name is exactly name, or "" after timeout_ms.
-std::string find_window(const std::string& display, const std::string& name, int timeout_ms);
-// Runs "xdotool args..." on display; true when it exits with status 0.
-bool xdotool(const std::string& display, const std::vector<std::string>& args);
-// Asks window_id to close as a window manager does (a WM_DELETE_WINDOW
-// client message); true when the request was sent.
-bool close_window(const std::string& display, const std::string& window_id);
-// Grabs window_id with xwd and converts it to a PNG with /usr/bin/convert.
-bool screenshot(const std::string& display, const std::string& window_id,
-                const std::string& png_path);
 
 }  // namespace test_support

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 namespace test_support {
+
+// Long enough for a loaded machine; every wait ends as soon as it is met.
+inline constexpr int kWaitMs = 20000;
 
 // How a RunningServer starts.
 struct ServerStart {
@@ -26,9 +31,6 @@ struct ServerStart {
 
 class RunningServer {
 public:
-    // Long enough for a loaded machine; every wait ends as soon as it is met.
-    static constexpr int kWaitMs = 20000;
-
     explicit RunningServer(const ServerStart& start = {}) : port_(free_loopback_port())
     {
         mkdir((dir_.path() + "/images").c_str(), 0755);

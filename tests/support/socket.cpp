@@ -1,4 +1,4 @@
-#include "tests/support/process.h"
+#include "tests/support/socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,9 @@
 // The test helpers themselves: every other test relies on their waits and
 // kills being right.
+#include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/socket.h"
+#include "tests/support/xvfb.h"
 
 #include <signal.h>
 #include <sys/socket.h>

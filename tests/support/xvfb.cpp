@@ -1,4 +1,4 @@
-#include "tests/support/process.h"
+#include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace test_support {
 

@@ -2,7 +2,7 @@
 
 #include "display_fixture.h"
 #include "engine/surface.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "widget/text_view.h"
 
 #include "engine/surface.h"
-#include "tests/support/process.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
