@@ -98,9 +98,10 @@ bool lies_in_a_written_folder(const std::string& file)
 
 // The name comes from a remote client: open only relative paths without "..",
 // outside the folders the programs write, naming a regular file, whose image
-// is not larger than kMaxBrushImageSide a side. Only the formats whose header gives the size reach
-// a decoder: the others would allocate whatever their file claims, and some of SDL_image's decoders
-// crash or never return on a cut or crafted file (XPM, XCF).
+// is not larger than kMaxBrushImageSide a side. Only the formats whose header
+// gives the size reach a decoder: the others would allocate whatever their
+// file claims, and some of SDL_image's decoders crash or never return on a
+// cut or crafted file (XPM, XCF).
 SurfacePtr load_checked(const std::string& file)
 {
     if (!is_safe_relative_path(file) || lies_in_a_written_folder(file) || !is_regular_file(file))
