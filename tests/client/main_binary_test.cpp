@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -292,21 +293,20 @@ TEST(ClientStartup, PlusAndLeadingZerosConnectToThePortTheyName)
     test_support::RunningServer server;
     ASSERT_TRUE(server.listening()) << server.console();
     const std::string port = std::to_string(server.port());
-    int id = 0;
+    TempDir dir;
+    std::vector<std::unique_ptr<ChildProcess>> clients;
     for (const std::string& text : {"+" + port, "0" + port}) {
-        TempDir dir;
-        ChildProcess client(client_with({"127.0.0.1", text}), dir.path(), kDummyVideo);
-        ASSERT_TRUE(client.wait_for_output("\n", kStartTimeoutMs)) << client.error_output();
-        EXPECT_EQ(client.output(), "Connecting to: 127.0.0.1:" + port + "\n") << text;
-        ASSERT_TRUE(server.console_shows("# Sockets used: 2\n")) << text;
-        client.signal(SIGKILL);
-        client.wait(kStartTimeoutMs);
-        // Only a connection the server accepted is reported gone.
-        EXPECT_TRUE(
-            server.console_shows("# client " + std::to_string(++id) + " got disconnected\n"))
-            << text << "\n"
-            << server.console();
+        clients.push_back(std::make_unique<ChildProcess>(client_with({"127.0.0.1", text}),
+                                                         dir.path(), kDummyVideo));
+        ASSERT_TRUE(clients.back()->wait_for_output("\n", kStartTimeoutMs))
+            << clients.back()->error_output();
+        EXPECT_EQ(clients.back()->output(), "Connecting to: 127.0.0.1:" + port + "\n") << text;
+        // Both stay connected: the second is the server's third socket.
+        const std::string used = std::to_string(clients.size() + 1);
+        EXPECT_TRUE(server.console_shows("# Sockets used: " + used + "\n")) << text;
     }
+    for (const std::unique_ptr<ChildProcess>& client : clients)
+        EXPECT_TRUE(client->running());
 }
 
 // A server that goes away costs no client its picture: the client saves its
