@@ -68,9 +68,7 @@ bool fill(RunningServer& server, benchmark::State& state, std::size_t bytes, std
 // Joined and handshaken; the greeting is read.
 bool join(LineSocket& socket, int port)
 {
-    return socket.connect(port, kWaitMs) && socket.send_all("client_version 1\n") &&
-           socket.read_until("your_id ", kWaitMs).find("your_id ") != std::string::npos &&
-           !socket.read_until("\n", kWaitMs).empty();
+    return test_support::join_session(socket, port, kWaitMs) != 0;
 }
 
 void memory_at_history(benchmark::State& state)

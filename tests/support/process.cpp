@@ -221,4 +221,10 @@ long long status_kb(pid_t pid, const std::string& field)
     return -1;
 }
 
+double load_average()
+{
+    const std::string loadavg = read_file("/proc/loadavg");
+    return loadavg.empty() ? -1.0 : std::atof(loadavg.c_str());
+}
+
 }  // namespace test_support

@@ -55,4 +55,8 @@ private:
 // A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"), or -1.
 long long status_kb(pid_t pid, const std::string& field);
 
+// The machine's load average over the last minute, or -1: benchmarks report
+// it beside their figures, which a busy machine changes.
+double load_average();
+
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,16 @@ public:
     ChildProcess& process() { return *process_; }
     std::string console() { return process_->output(); }
     bool console_shows(const std::string& text) { return process_->wait_for_output(text, kWaitMs); }
+    // How many times text stands in the console so far.
+    std::size_t console_count(const std::string& text)
+    {
+        const std::string out = console();
+        std::size_t count = 0;
+        for (std::string::size_type at = out.find(text); at != std::string::npos;
+             at = out.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
     // The name of the session log that the console announced last.

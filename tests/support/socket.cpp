@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace test_support {
@@ -123,10 +125,10 @@ LineSocket::~LineSocket()
     close();
 }
 
-bool LineSocket::connect(int port, int timeout_ms)
+bool LineSocket::connect(int port, int timeout_ms, int receive_buffer)
 {
     close();
-    fd_ = connect_loopback(port, timeout_ms);
+    fd_ = connect_loopback(port, timeout_ms, receive_buffer);
     eof_ = false;
     pending_.clear();
     return fd_ >= 0;
@@ -230,6 +232,17 @@ void LineSocket::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+int join_session(LineSocket& socket, int port, int timeout_ms, int receive_buffer)
+{
+    if (!socket.connect(port, timeout_ms, receive_buffer) || !socket.send_all("client_version 1\n"))
+        return 0;
+    const std::string greeting = socket.read_until("your_id ", timeout_ms);
+    const std::string id = socket.read_until("\n", timeout_ms);
+    if (greeting.find("your_id ") == std::string::npos || id.empty() || id.back() != '\n')
+        return 0;
+    return std::atoi(id.c_str());
 }
 
 }  // namespace test_support

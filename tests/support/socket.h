@@ -51,7 +51,8 @@ public:
     LineSocket(const LineSocket&) = delete;
     LineSocket& operator=(const LineSocket&) = delete;
 
-    bool connect(int port, int timeout_ms = 5000);  // retries until the server listens
+    // Retries until the server listens; receive_buffer above 0 sets SO_RCVBUF.
+    bool connect(int port, int timeout_ms = 5000, int receive_buffer = 0);
     bool send_all(const std::string& bytes);
     // All read so far, up to and including needle; data after it is kept for
     // later reads. Returns what was read when the time runs out or the peer closes.
@@ -69,5 +70,10 @@ private:
     bool eof_ = false;
     std::string pending_;
 };
+
+// Connects socket to port, sends the handshake and reads the greeting, within
+// timeout_ms: the id the server gave, or 0. What follows the greeting stays
+// unread.
+int join_session(LineSocket& socket, int port, int timeout_ms, int receive_buffer = 0);
 
 }  // namespace test_support

@@ -1,17 +1,23 @@
 // The test helpers themselves: every other test relies on their waits and
 // kills being right.
 #include "tests/support/files.h"
+#include "tests/support/flags.h"
 #include "tests/support/process.h"
 #include "tests/support/socket.h"
 #include "tests/support/xvfb.h"
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +128,23 @@ TEST(Files, WorkingFolderGoesBackWhenItGoes)
     EXPECT_STREQ(after, before);
 }
 
+TEST(Files, LoadAverageIsThatOfTheLastMinute)
+{
+    // The kernel renews the figure every 5 s: compare only between two
+    // readings that agree.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string before = read_file("/proc/loadavg");
+        const double load = load_average();
+        const std::string after = read_file("/proc/loadavg");
+        if (before.substr(0, before.find(' ')) != after.substr(0, after.find(' ')))
+            continue;
+        EXPECT_GE(load, 0.0);
+        EXPECT_EQ(load, std::atof(before.c_str()));
+        return;
+    }
+    ADD_FAILURE() << "the load average kept changing";
+}
+
 TEST(Sockets, FreePortCanBeListenedOnAndTalkedTo)
 {
     int port = free_loopback_port();
@@ -179,6 +202,86 @@ TEST(Sockets, ConnectGivesUpWhenNothingListens)
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.connect(port, 200));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(Sockets, JoinSessionHandshakesAndReadsTheIdOfTheGreeting)
+{
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.ok());
+    LineSocket client;
+    std::thread server([&listener] {
+        int peer = listener.accept(2000);
+        if (peer < 0)
+            return;
+        timeval bound{2, 0};
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        char handshake[17] = {};
+        std::size_t got = 0;
+        while (got < sizeof handshake) {
+            ssize_t n = recv(peer, handshake + got, sizeof handshake - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        const std::string reply = std::string(handshake, got) == "client_version 1\n"
+                                      ? "version 0\nyour_id 42\nclient 1 dab 1 2 3\n"
+                                      : "version 0\nyour_id 1\n";
+        send(peer, reply.data(), reply.size(), 0);
+        close(peer);
+    });
+    EXPECT_EQ(join_session(client, listener.port(), 2000, 4096), 42);
+    server.join();
+    int buffer = 0;
+    int plain_buffer = 0;
+    socklen_t size = sizeof buffer;
+    ASSERT_EQ(getsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &buffer, &size), 0);
+    LineSocket plain;
+    ASSERT_TRUE(plain.connect(listener.port(), 2000));
+    ASSERT_EQ(getsockopt(plain.fd(), SOL_SOCKET, SO_RCVBUF, &plain_buffer, &size), 0);
+    EXPECT_LT(buffer, plain_buffer) << "the receive buffer asked for is set";
+    EXPECT_EQ(client.read_until("\n", 2000), "client 1 dab 1 2 3\n") << "the session stays unread";
+}
+
+TEST(Sockets, JoinSessionGivesZeroWithoutAGreeting)
+{
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.ok());
+    std::thread server([&listener] {
+        int peer = listener.accept(2000);
+        if (peer < 0)
+            return;
+        send(peer, "version 0\n", 10, 0);
+        close(peer);
+    });
+    LineSocket client;
+    EXPECT_EQ(join_session(client, listener.port(), 2000), 0);
+    server.join();
+    EXPECT_EQ(join_session(client, free_loopback_port(), 200), 0);
+}
+
+TEST(Flags, TakesTheLastValueAndLeavesTheOtherArguments)
+{
+    std::string words[] = {"bench", "--seconds=5", "--benchmark_filter=x", "--seconds=300",
+                           "--second=1"};
+    char* argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], &words[4][0]};
+    int argc = 5;
+    EXPECT_EQ(take_flag(argc, argv, "seconds", "60"), "300");
+    ASSERT_EQ(argc, 3);
+    EXPECT_STREQ(argv[1], "--benchmark_filter=x");
+    EXPECT_STREQ(argv[2], "--second=1");
+    EXPECT_EQ(take_flag(argc, argv, "seconds", "60"), "60");
+    EXPECT_EQ(argc, 3);
+}
+
+TEST(Flags, ReadsListsOfWholeNumbersOnly)
+{
+    EXPECT_EQ(int_list("5,15,28"), (std::vector<int>{5, 15, 28}));
+    EXPECT_EQ(int_list("7"), (std::vector<int>{7}));
+    EXPECT_TRUE(int_list("").empty());
+    EXPECT_TRUE(int_list("5,,28").empty());
+    EXPECT_TRUE(int_list("5,x").empty());
+    EXPECT_TRUE(int_list("5,").empty());
+    EXPECT_TRUE(int_list("1.5").empty());
 }
 
 TEST(Xvfb, TwoServersGetTheirOwnDisplays)
