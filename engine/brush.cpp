@@ -85,15 +85,9 @@ bool fits(long width, long height)
 // Where the programs write: canvases and saved sessions in images/, session
 // logs in sessions/. What lies there differs from client to client, so a
 // brush read from there would paint differently in each.
-const char* const kWrittenFolders[] = {"images", "sessions"};
-
 bool lies_in_a_written_folder(const std::string& file)
 {
-    for (const char* folder : kWrittenFolders) {
-        if (lies_inside(file, folder))
-            return true;
-    }
-    return false;
+    return lies_inside(file, {"images", "sessions"});
 }
 
 // The name comes from a remote client: open only relative paths without "..",

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -176,10 +177,15 @@ bool is_regular_file(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool lies_inside(const std::string& path, const std::string& folder)
+bool lies_inside(const std::string& path, std::initializer_list<const char*> folders)
 {
-    struct stat target;
-    if (::stat(folder.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+    std::vector<struct stat> targets;
+    for (const char* folder : folders) {
+        struct stat target;
+        if (::stat(folder, &target) == 0 && S_ISDIR(target.st_mode))
+            targets.push_back(target);
+    }
+    if (targets.empty())
         return false;
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                                &std::free);
@@ -190,9 +196,12 @@ bool lies_inside(const std::string& path, const std::string& folder)
     std::string at = resolved.get();
     for (;;) {
         struct stat st;
-        if (::stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
+        if (::stat(at.c_str(), &st) == 0) {
+            for (const struct stat& target : targets) {
+                if (st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+                    return true;
+            }
+        }
         const size_t slash = at.rfind('/');
         if (at == "/" || slash == std::string::npos)
             return false;

@@ -3,6 +3,7 @@
 // SDL_image decodes (and allocates) the whole image.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 // A relative path with no ".." component and no empty name.
@@ -11,11 +12,12 @@ bool is_safe_relative_path(const std::string& path);
 // True when path names an existing regular file (after following links).
 bool is_regular_file(const std::string& path);
 
-// True when path, with every link in it followed, names folder or anything
-// below it, however either is spelt: folders are compared as the file system
-// knows them, so a link or a mount that leads there counts as there. False
-// when either does not exist.
-bool lies_inside(const std::string& path, const std::string& folder);
+// True when path, with every link in it followed, names one of folders or
+// anything below it, however either is spelt: folders are compared as the file
+// system knows them, so a link or a mount that leads there counts as there.
+// A folder that does not exist holds nothing; a path that does not, lies
+// nowhere.
+bool lies_inside(const std::string& path, std::initializer_list<const char*> folders);
 
 enum class ImageHeader {
     SIZE_KNOWN,  // width and height read from the header
