@@ -191,6 +191,17 @@ private:
     std::string path_;
 };
 
+// The history under file_name, whole, or nothing. The temporary file is gone
+// by the time this returns, so a failure reported after it is complete.
+bool write_save(const std::string& file_name)
+{
+    PendingSave save;
+    return save.created() &&
+           session_history.for_each_block(
+               [&save](const char* data, std::size_t count) { return save.write(data, count); }) &&
+           save.publish(file_name);
+}
+
 }  // namespace
 
 std::string free_file_name(const std::string& stem)
@@ -273,12 +284,6 @@ void save_session(const std::string& name)
         return;
     }
     std::cout << "# writing log to " << console_text(file_name) << std::endl;
-    PendingSave save;
-    bool saved = save.created() &&
-                 session_history.for_each_block([&save](const char* data, std::size_t count) {
-                     return save.write(data, count);
-                 }) &&
-                 save.publish(file_name);
-    if (!saved)
+    if (!write_save(file_name))
         report_unwritable(file_name);
 }
