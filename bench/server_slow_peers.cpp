@@ -81,8 +81,6 @@ const int kRejoinPeriodMs = 10000;
 // A stroke of a second or so, drawn with the mouse: about 3 KB as relayed.
 const int kStrokeDabs = 100;
 
-const char kNoProgress[] = "Error: SDLNet_TCP_Send: 'no progress for 10 s'\n";
-
 struct Settings {
     int pace_ms = 0;
     double seconds = 60;
@@ -272,8 +270,7 @@ struct Painter {
         reader.join();
         echoes.seconds = seconds_since(start);
         if (echoes.waits_s.size() < due.size())
-            echoes.unanswered_s =
-                std::chrono::duration<double>(Clock::now() - due[echoes.waits_s.size()]).count();
+            echoes.unanswered_s = seconds_since(due[echoes.waits_s.size()]);
         return echoes;
     }
 };
@@ -352,10 +349,8 @@ bool take(int fd, std::size_t bytes, int within_ms, std::size_t& received)
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(within_ms);
     char buffer[kSlowReadBytes];
     for (std::size_t got = 0; got < bytes;) {
-        const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, left) <= 0)
+        if (Clock::now() >= end || poll(&p, 1, ms_until(end)) <= 0)
             return true;
         const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, bytes - got), 0);
         if (n <= 0)
@@ -438,7 +433,8 @@ void rejoining_staller(benchmark::State& state)
             }
         });
         state.counters["joins"] = static_cast<double>(connections.size());
-        state.counters["drops"] = static_cast<double>(sessions.server.console_count(kNoProgress));
+        state.counters["drops"] =
+            static_cast<double>(sessions.server.console_count(test_support::kNoProgressLine));
         for (int fd : connections)
             close(fd);
         return beside;

@@ -62,8 +62,6 @@ const int kResumeSlackMs = 30000;
 // server's 31 places.
 const int kMaxStalledReaders = 29;
 
-const char kNoProgress[] = "Error: SDLNet_TCP_Send: 'no progress for 10 s'\n";
-
 void run_stall(benchmark::State& state, int receive_buffer, int readers)
 {
     for (auto _ : state) {
@@ -147,7 +145,8 @@ void run_stall(benchmark::State& state, int receive_buffer, int readers)
                 newcomer.close();
             }
             // The server reports a drop before it sends on.
-            if (server.console_count(kNoProgress) >= static_cast<std::size_t>(readers))
+            if (server.console_count(test_support::kNoProgressLine) >=
+                static_cast<std::size_t>(readers))
                 break;
         }
         state.counters["stall_bytes"] = static_cast<double>(relayed_bytes);
@@ -159,7 +158,8 @@ void run_stall(benchmark::State& state, int receive_buffer, int readers)
             stalls > 0 ? std::chrono::duration<double>(last_resume - first_stall).count() : 0;
         state.counters["per_reader_ms"] = held_s * 1000 / readers;
         state.counters["lost_lines"] = lost ? 1.0 : 0.0;
-        state.counters["dropped"] = static_cast<double>(server.console_count(kNoProgress));
+        state.counters["dropped"] =
+            static_cast<double>(server.console_count(test_support::kNoProgressLine));
         state.counters["load"] = test_support::load_average();
     }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/flags.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace test_support {
@@ -28,8 +30,10 @@ std::vector<int> int_list(const std::string& text)
         const std::string::size_type comma = text.find(',', start);
         const std::string piece = text.substr(start, comma - start);
         char* end = nullptr;
+        errno = 0;
         const long number = std::strtol(piece.c_str(), &end, 10);
-        if (piece.empty() || *end != '\0')
+        if (piece.empty() || *end != '\0' || errno == ERANGE || number < INT_MIN ||
+            number > INT_MAX)
             return {};
         numbers.push_back(static_cast<int>(number));
         if (comma == std::string::npos)

@@ -13,7 +13,7 @@ namespace test_support {
 std::string take_flag(int& argc, char** argv, const std::string& name, const std::string& fallback);
 
 // The whole numbers of a comma-separated list ("5,15,28"); empty when any
-// piece is not one.
+// piece is not one, or is too large for an int.
 std::vector<int> int_list(const std::string& text);
 
 }  // namespace test_support

@@ -20,6 +20,9 @@ namespace test_support {
 // Long enough for a loaded machine; every wait ends as soon as it is met.
 inline constexpr int kWaitMs = 20000;
 
+// The server's line when it drops a client that took nothing for 10 s.
+inline constexpr char kNoProgressLine[] = "Error: SDLNet_TCP_Send: 'no progress for 10 s'\n";
+
 // How a RunningServer starts.
 struct ServerStart {
     // A program the server is started through, such as {"prlimit", "--fsize=1000"}.

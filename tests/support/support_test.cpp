@@ -282,6 +282,9 @@ TEST(Flags, ReadsListsOfWholeNumbersOnly)
     EXPECT_TRUE(int_list("5,x").empty());
     EXPECT_TRUE(int_list("5,").empty());
     EXPECT_TRUE(int_list("1.5").empty());
+    // Past the range it would come back as some other number.
+    EXPECT_TRUE(int_list("5,4294967301").empty());
+    EXPECT_TRUE(int_list("99999999999999999999").empty());
 }
 
 TEST(Xvfb, TwoServersGetTheirOwnDisplays)
