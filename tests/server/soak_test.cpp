@@ -161,16 +161,22 @@ std::string stroke_block(std::mt19937& random)
     return block + "stroke_end\n";
 }
 
-// The session logs in the order the server opened them.
+// The session logs in the order the server opened them. A session that ended
+// with no line had its log removed at the clear, so the next log may take the
+// same name: only a name's last announcement holds what its file holds.
 std::vector<std::string> session_logs(RunningServer& server)
 {
-    std::vector<std::string> logs;
+    std::vector<std::string> names;
     const std::string console = server.process().output();
     const std::string prefix = "# writing log to sessions/";
     for (std::string::size_type at = 0; (at = console.find(prefix, at)) != std::string::npos;) {
         at += prefix.size() - std::string("sessions/").size();
-        std::string name = console.substr(at, console.find('\n', at) - at);
-        logs.push_back(read_file(server.path(name)));
+        names.push_back(console.substr(at, console.find('\n', at) - at));
+    }
+    std::vector<std::string> logs;
+    for (auto name = names.begin(); name != names.end(); ++name) {
+        const bool announced_again = std::find(name + 1, names.end(), *name) != names.end();
+        logs.push_back(announced_again ? "" : read_file(server.path(*name)));
     }
     return logs;
 }
@@ -204,6 +210,12 @@ TEST(ServerSoak, BusySessionLosesNothing)
     ASSERT_TRUE(stopper.join(server.port()));
     int small = kStoppedReceiveBuffer;
     setsockopt(stopper.socket.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    // The first session ends with no line in it, so its log is removed and
+    // the next one may take its name.
+    std::atomic<int> clears{1};
+    ASSERT_TRUE(steady[kClearer]->socket.send_all("clear\n"));
+    ASSERT_TRUE(server.sync(steady[kClearer]->socket));
 
     std::atomic<bool> stop_reading{false};
     std::vector<std::thread> readers;
@@ -254,7 +266,6 @@ TEST(ServerSoak, BusySessionLosesNothing)
     const Clock::time_point end_of_traffic = Clock::now() + std::chrono::seconds(seconds);
     std::map<int, std::vector<std::string>> sent;  // sender id -> relayed lines it sent, in order
     std::mutex sent_mutex;
-    std::atomic<int> clears{0};
     std::atomic<int> saves{0};
     auto record = [&](int id, const std::string& text) {
         std::lock_guard<std::mutex> lock(sent_mutex);
