@@ -212,7 +212,11 @@ TEST(ServerSoak, BusySessionLosesNothing)
     setsockopt(stopper.socket.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
 
     // The first session ends with no line in it, so its log is removed and
-    // the next one may take its name.
+    // the next one may take its name. Every handshake is handled first, so
+    // that every client is sent that clear.
+    for (const std::unique_ptr<Peer>& peer : steady)
+        ASSERT_TRUE(server.sync(peer->socket));
+    ASSERT_TRUE(server.sync(stopper.socket));
     std::atomic<int> clears{1};
     ASSERT_TRUE(steady[kClearer]->socket.send_all("clear\n"));
     ASSERT_TRUE(server.sync(steady[kClearer]->socket));
