@@ -147,10 +147,9 @@ public:
             return;
         path_ = path;
         // mkstemp's file is the owner's alone; a save is as readable as any
-        // other file the server creates.
-        if (fchmod(fd_, kFileMode & ~current_umask()) != 0) {
-            // The save is whole all the same, only less widely readable.
-        }
+        // other file the server creates. Should this fail, the save is whole
+        // all the same, only less widely readable.
+        fchmod(fd_, kFileMode & ~current_umask());
     }
     ~PendingSave()
     {

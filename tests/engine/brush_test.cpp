@@ -134,6 +134,19 @@ protected:
     test_support::TempDir temp;
     const std::string dir = temp.path();
     std::optional<test_support::WorkingFolder> in_dir;
+
+    // Each name is refused with its line and leaves a fresh brush as it was.
+    void expect_refused(const std::vector<std::string>& names)
+    {
+        Brush b;
+        const GrayscaleBuffer* mask = b.mask();
+        for (const std::string& name : names) {
+            EXPECT_EQ(load_output(b, name), "# ERROR: Couldn't load file " + name + "\n") << name;
+            EXPECT_EQ(b.mask(), mask) << name;
+            EXPECT_EQ(b.filename(), "") << name;
+            EXPECT_EQ(b.image(), nullptr) << name;
+        }
+    }
 };
 
 TEST_F(BrushLoadTest, LoadsAnImageIntoTheMask)
@@ -171,19 +184,8 @@ TEST_F(BrushLoadTest, RefusedNamesChangeNothing)
     std::fputs("BM", f);
     std::fclose(f);
     const std::string absolute = dir + "/sub/ok.bmp";
-    const std::string names[] = {
-        "missing.png",       absolute,   "../" + dir.substr(dir.rfind('/') + 1) + "/sub/ok.bmp",
-        "sub/../sub/ok.bmp", "sub",      "",
-        "wide.bmp",          "tall.bmp", "sub/fake.bmp",
-    };
-    Brush b;
-    const GrayscaleBuffer* mask = b.mask();
-    for (const std::string& name : names) {
-        EXPECT_EQ(load_output(b, name), "# ERROR: Couldn't load file " + name + "\n") << name;
-        EXPECT_EQ(b.mask(), mask) << name;
-        EXPECT_EQ(b.filename(), "") << name;
-        EXPECT_EQ(b.image(), nullptr) << name;
-    }
+    expect_refused({"missing.png", absolute, "../" + dir.substr(dir.rfind('/') + 1) + "/sub/ok.bmp",
+                    "sub/../sub/ok.bmp", "sub", "", "wide.bmp", "tall.bmp", "sub/fake.bmp"});
 }
 
 // What the programs wrote differs from client to client: a brush read from
@@ -199,22 +201,14 @@ TEST_F(BrushLoadTest, NothingInTheFoldersTheProgramsWriteIsOpened)
     ASSERT_EQ(symlink("images", "pictures"), 0);
     ASSERT_EQ(symlink("images/canvas-1.png", "brush.bmp"), 0);
     ASSERT_EQ(symlink("../sessions", "sub/logs"), 0);
-    const std::string refused[] = {
-        "images/canvas-1.png",   "./images/canvas-1.png", "images//canvas-1.png",
-        "images/./canvas-1.png", "pictures/canvas-1.png", "brush.bmp",
-        "sessions/log.bmp",      "sub/logs/log.bmp",      "images",
-    };
-    Brush b;
-    const GrayscaleBuffer* mask = b.mask();
-    for (const std::string& name : refused) {
-        EXPECT_EQ(load_output(b, name), "# ERROR: Couldn't load file " + name + "\n") << name;
-        EXPECT_EQ(b.mask(), mask) << name;
-        EXPECT_EQ(b.filename(), "") << name;
-    }
+    expect_refused({"images/canvas-1.png", "./images/canvas-1.png", "images//canvas-1.png",
+                    "images/./canvas-1.png", "pictures/canvas-1.png", "brush.bmp",
+                    "sessions/log.bmp", "sub/logs/log.bmp", "images"});
 
     // A folder of that name that is only a link to another: that other one.
     ASSERT_EQ(rename("images", "old-images"), 0);
     ASSERT_EQ(symlink("store", "images"), 0);
+    Brush b;
     EXPECT_EQ(load_output(b, "store/kept.bmp"), "# ERROR: Couldn't load file store/kept.bmp\n");
     EXPECT_EQ(load_output(b, "old-images/canvas-1.png"), "");
     EXPECT_EQ(b.filename(), "old-images/canvas-1.png");
