@@ -1,14 +1,17 @@
 // What a client pays for the stream of relayed lines: reading a stroke block
-// of many points and committing it to a default-sized canvas, and writing that
+// of many points and committing it to a default-sized canvas, and writing a
 // canvas to a PNG file.
 #include "client/canvas.h"
 #include "client/client_painter.h"
 #include "client/globals.h"
 #include "client/network_client.h"
 
+#include "tests/support/process.h"
+
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -58,21 +61,57 @@ void BM_ReaderRejectsLines(benchmark::State& state)
 }
 BENCHMARK(BM_ReaderRejectsLines);
 
-void BM_SavePng2048(benchmark::State& state)
+// A canvas painted as a picture is: smooth runs with some detail, which
+// deflate neither skips through nor chokes on.
+void paint_pattern(Canvas& c)
 {
-    canvas = new Canvas(2048, 2048);
-    canvas->clear();
-    const std::string file = "/tmp/tintwell-bench-canvas.png";
+    SDL_Surface* s = c.surface.get();
+    uint8_t* pixels = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x / 8);
+            row[3 * x + 1] = static_cast<uint8_t>(y / 8);
+            row[3 * x + 2] = static_cast<uint8_t>((x ^ y) & 0xe0);
+        }
+    }
+}
+
+// The kernel then counts VmHWM afresh from the resident size of now.
+bool reset_peak_memory()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+// Time of a save of a side x side canvas, and the memory it takes beyond what
+// the client holds already: the peak resident size during the saves (reset
+// before them through /proc/self/clear_refs) less the resident size before.
+void BM_SavePng(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    canvas = new Canvas(side, side);
+    paint_pattern(*canvas);
+    const std::string file = "/tmp/tintwell-bench-canvas-" + std::to_string(getpid()) + ".png";
     std::remove(file.c_str());
+    const long long before = test_support::status_kb(getpid(), "VmRSS");
+    const bool peak_reset = reset_peak_memory();
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas->save_png(file));
         // A save never writes over a file.
         std::remove(file.c_str());
     }
+    const long long peak = test_support::status_kb(getpid(), "VmHWM");
+    if (peak_reset && before >= 0 && peak >= 0)
+        state.counters["extra_MB"] = static_cast<double>(peak - before) / 1024.0;
+    state.counters["canvas_MB"] = static_cast<double>(side) * side * 3 / (1 << 20);
     delete canvas;
     canvas = nullptr;
 }
-BENCHMARK(BM_SavePng2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePng)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
