@@ -7,6 +7,7 @@
 #include "client/png_name.h"
 #include "client/protocol_words.h"
 #include "engine/console.h"
+#include "options/terminal_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,10 @@ void save_canvas_of_lost_session()
         std::cout << "# connection lost, canvas saved as " << file << std::endl;
 }
 
-// Lines from the network reach the terminal only as printable() shows them.
+// Lines from the network reach the terminal only as terminal_text() shows them.
 void report_invalid(const std::string& line)
 {
-    std::cout << "# invalid command: " << printable(line) << std::endl;
+    std::cout << "# invalid command: " << terminal_text(line) << std::endl;
 }
 
 uint8_t low_byte(const std::string& word)
@@ -64,7 +65,7 @@ void show_message(ClientPainter&, const Words& words)
     if (controller)
         controller->print(text);
     else
-        std::cout << printable(text) << std::endl;
+        std::cout << terminal_text(text) << std::endl;
 }
 
 // A relayed line: "client", the id, then the command and its arguments.
@@ -269,7 +270,7 @@ void NetworkClient::process_line(const std::string& line)
         if (words.size() != 2) {
             report_invalid(line);
         } else if (read_int(words[1]) != kProtocolVersion) {
-            std::cout << "# version mismatch: " << printable(line) << std::endl;
+            std::cout << "# version mismatch: " << terminal_text(line) << std::endl;
             std::cout << "# upgrade your tintwell client" << std::endl;
             end_client(1);
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "options/terminal_text.h"
 #include "server/console.h"
 #include "server/server.h"
 #include "server/session.h"
@@ -126,7 +127,7 @@ void ClientConnection::handle_line(const std::string& received)
     } else if (n > 0 && is_relay_word(words[0])) {
         relay(received);
     } else {
-        std::cout << "# invalid command: " << console_text(received) << std::endl;
+        std::cout << "# invalid command: " << terminal_text(received) << std::endl;
     }
 }
 

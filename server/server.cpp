@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "options/terminal_text.h"
 #include "server/console.h"
 #include "server/session.h"
 
@@ -62,7 +63,7 @@ void report_peer(TCPsocket socket)
     const char* name = SDLNet_ResolveIP(peer);
     if (name) {
         // The name comes from the resolver, which may have it from anyone.
-        std::cout << "# Got client connection from " << console_text(name) << " " << port
+        std::cout << "# Got client connection from " << terminal_text(name) << " " << port
                   << std::endl;
     } else {
         std::cout << "# Got client connection from " << SDLNet_Read32(&peer->host) << " " << port

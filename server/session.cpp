@@ -11,7 +11,7 @@
 #include <iostream>
 #include <memory>
 
-#include "server/console.h"
+#include "options/terminal_text.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ const int kMaxCreateTries = 100;
 // A save's name comes from the network.
 void report_unwritable(const std::string& file_name)
 {
-    std::cout << "# ERROR: cannot write " << console_text(file_name) << std::endl;
+    std::cout << "# ERROR: cannot write " << terminal_text(file_name) << std::endl;
 }
 
 void report_no_free_name(const std::string& stem)
 {
-    std::cout << "# ERROR: no free file name for " << console_text(stem) << ".twl" << std::endl;
+    std::cout << "# ERROR: no free file name for " << terminal_text(stem) << ".twl" << std::endl;
 }
 
 // Any entry makes a name taken, a link included, wherever it points.
@@ -282,7 +282,7 @@ void save_session(const std::string& name)
         report_no_free_name(stem);
         return;
     }
-    std::cout << "# writing log to " << console_text(file_name) << std::endl;
+    std::cout << "# writing log to " << terminal_text(file_name) << std::endl;
     if (!write_save(file_name))
         report_unwritable(file_name);
 }

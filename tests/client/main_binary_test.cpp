@@ -5,6 +5,7 @@
 #include "tests/support/process.h"
 #include "tests/support/running_server.h"
 #include "tests/support/socket.h"
+#include "tests/support/terminal_text_cases.h"
 #include "tintwell_version.h"
 
 #include <fcntl.h>
@@ -380,6 +381,34 @@ TEST(ClientEnd, PeerBytesReachTheTerminalAsEscapes)
             "# invalid command: client 1 set_tool \\x1b]0;owned\\x07 \\x1b[41mred\\x0ddel\\x7f\n"
             "# ERROR: Couldn't load file \\x1b[31mink\\x0d.png\n"
             "# invalid command: client 1 set_tool end now\n");
+}
+
+// Every case of the rule in a relayed line that the client refuses, C1
+// controls among them: CSI 2J written in UTF-8 would clear the terminal.
+TEST(ClientEnd, PeerBytesReachTheTerminalOnlyAsTheTerminalRuleShowsThem)
+{
+    test_support::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    LineSocket peer;
+    ASSERT_TRUE(peer.connect(server.port(), kStartTimeoutMs));
+    std::string lines = "client_version 1\n";
+    std::string expected;
+    for (const TerminalTextCase& c : kTerminalTextCases) {
+        // A feed ends the line, and "set_tool 1 " alone is a valid line.
+        if (c.bytes.empty() || c.bytes.find('\n') != std::string::npos)
+            continue;
+        lines += "set_tool 1 " + c.bytes + "\n";
+        expected += "# invalid command: client 1 set_tool 1 " + c.shown + "\n";
+    }
+    ASSERT_TRUE(peer.send_all(lines + "set_tool end now\n"));
+    TempDir dir;
+    ChildProcess client(client_with({"127.0.0.1", std::to_string(server.port())}), dir.path(),
+                        kDummyVideo);
+    ASSERT_TRUE(
+        client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))
+        << client.output();
+    EXPECT_EQ(client.output(), "Connecting to: 127.0.0.1:" + std::to_string(server.port()) + "\n" +
+                                   expected + "# invalid command: client 1 set_tool end now\n");
 }
 
 // Started with an empty argument vector there is no program name: the client

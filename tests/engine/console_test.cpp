@@ -1,5 +1,5 @@
 #include "engine/console.h"
-#include "tests/support/printable_cases.h"
+#include "tests/support/terminal_text_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,16 @@ TEST(ConsoleTest, LinesAreExact)
               "# ERROR: Couldn't load file x.png\n# notice: hello\n");
 }
 
-TEST(ConsoleTest, ControlBytesAreShownAsEscapes)
+// The texts of both lines name files and lines that a peer sent.
+TEST(ConsoleTest, PeerBytesAreShownByTheTerminalRule)
 {
-    for (const test_support::PrintableCase& c : test_support::kPrintableCases)
-        EXPECT_EQ(printable(c.bytes), c.shown) << c.shown;
-    testing::internal::CaptureStdout();
-    print_error("Couldn't load file \x1b[2J\r.png");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "# ERROR: Couldn't load file \\x1b[2J\\x0d.png\n");
+    for (const test_support::TerminalTextCase& c : test_support::kTerminalTextCases) {
+        testing::internal::CaptureStdout();
+        print_error("Couldn't load file " + c.bytes);
+        print_notice(c.bytes);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "# ERROR: Couldn't load file " + c.shown + "\n# notice: " + c.shown + "\n");
+    }
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "options/terminal_text.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/socket.h"
+#include "tests/support/terminal_text_cases.h"
 
 namespace {
 
@@ -209,9 +211,30 @@ TEST_F(ServerTest, ControlBytesFromAPeerReachTheConsoleAsEscapes)
                            "# writing log to images/\\x1b[2Jname.twl\n"),
               std::string::npos)
         << console;
-    for (const unsigned char c : console)
-        EXPECT_TRUE((c >= 0x20 && c != 0x7f) || c == '\n') << "a raw control byte " << int(c);
+    for (const std::string& line : split_lines(console))
+        EXPECT_EQ(terminal_text(line), line) << "a byte reached the terminal unescaped";
     EXPECT_EQ(read_file(server.path("images/\x1b[2Jname.twl")), "client 1 " + chat);
+}
+
+// Every case of the rule in an invalid line, and a C1 control that begins one:
+// CSI 2J written in UTF-8 would clear a terminal that decodes UTF-8 first.
+TEST_F(ServerTest, PeerBytesReachTheConsoleOnlyAsTheTerminalRuleShowsThem)
+{
+    RawClient& a = join();
+    std::string lines = "\xc2\x9b\x32J\n";  // "\x32" is "2"
+    std::string expected = "# invalid command: \\xc2\\x9b2J\n";
+    for (const test_support::TerminalTextCase& c : test_support::kTerminalTextCases) {
+        if (c.bytes.find('\n') != std::string::npos)
+            continue;  // a feed ends the line
+        lines += "oops " + c.bytes + "\n";
+        expected += "# invalid command: oops " + c.shown + "\n";
+    }
+    ASSERT_TRUE(a.socket.send_all(lines));
+    ASSERT_TRUE(server.sync(a.socket));
+    const std::string console = server.console();
+    EXPECT_NE(console.find(expected), std::string::npos) << console;
+    for (const std::string& line : split_lines(console))
+        EXPECT_EQ(terminal_text(line), line) << "a byte reached the terminal unescaped";
 }
 
 TEST_F(ServerTest, IdsAreNeverGivenTwice)
