@@ -10,56 +10,99 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
 namespace {
 
-// libpng reports a failed write by longjmp to this frame, so nothing here may
-// own anything with a destructor; the caller owns the rows and the file.
-bool write_png(FILE* fp, int width, int height, png_bytep* rows)
+// libpng's two records for one image, made before the file is, so that a
+// want of memory there costs no file.
+struct PngWriter {
+    PngWriter()
+        : png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)),
+          info(png ? png_create_info_struct(png) : nullptr)
+    {}
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    bool ready() const { return info != nullptr; }
+
+    png_structp png;
+    png_infop info;
+};
+
+// libpng reports a failed write, its own want of memory included, by longjmp
+// to this frame, so nothing here may own anything with a destructor.
+bool write_png(PngWriter& writer, FILE* fp, int width, int height, png_bytep* rows)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
+    if (setjmp(png_jmpbuf(writer.png)))
         return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    png_init_io(writer.png, fp);
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+    png_write_image(writer.png, rows);
+    png_write_end(writer.png, writer.info);
     return true;
 }
 
-// A file of that name that did not exist before, or null. Whatever stands at
-// the name already, a link that leads anywhere included, is never written
-// through or over; so a file that a failed save leaves is its own to remove.
-FILE* create_new_file(const std::string& file)
-{
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return nullptr;
-    FILE* fp = fdopen(fd, "wb");
-    if (!fp) {
-        ::close(fd);
-        std::remove(file.c_str());
+// A file of that name that did not exist before. Whatever stands at the name
+// already, a link that leads anywhere included, is never written through or
+// over; so the file is this save's own, and it is removed again unless kept.
+class NewFile {
+public:
+    explicit NewFile(const std::string& name) : name_(name)
+    {
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            taken_ = errno == EEXIST;
+            return;
+        }
+        fp_ = fdopen(fd, "wb");
+        made_ = fp_ != nullptr;
+        if (!made_) {
+            ::close(fd);
+            ::unlink(name.c_str());
+        }
     }
-    return fp;
-}
+    ~NewFile()
+    {
+        if (fp_)
+            std::fclose(fp_);
+        if (made_ && !kept_)
+            ::unlink(name_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    FILE* fp() const { return fp_; }
+    // Whether an entry stood at the name, so that no file was made.
+    bool taken() const { return taken_; }
+
+    // Closes the file and keeps it if everything written reached it; a full
+    // disk may only show when the buffered rest is flushed.
+    bool keep_if_whole()
+    {
+        const bool whole = std::fflush(fp_) == 0 && !std::ferror(fp_);
+        const bool closed = std::fclose(fp_) == 0;
+        fp_ = nullptr;
+        kept_ = whole && closed;
+        return kept_;
+    }
+
+private:
+    const std::string name_;
+    FILE* fp_ = nullptr;
+    bool taken_ = false;
+    bool made_ = false;
+    bool kept_ = false;
+};
 
 struct SurfaceLock {
     explicit SurfaceLock(SDL_Surface* s) : surface(s) { SDL_LockSurface(surface); }
@@ -67,10 +110,6 @@ struct SurfaceLock {
     SurfaceLock(const SurfaceLock&) = delete;
     SurfaceLock& operator=(const SurfaceLock&) = delete;
     SDL_Surface* surface;
-};
-
-struct FileCloser {
-    void operator()(FILE* fp) const { std::fclose(fp); }
 };
 
 void report_write_failure(const std::string& file)
@@ -131,40 +170,30 @@ bool Canvas::get_pixel(int x, int y, uint8_t rgb[3]) const
     return true;
 }
 
-bool Canvas::save_png(const std::string& file)
+PngSave Canvas::save_png(const std::string& file)
 {
     SurfaceLock lock(surface.get());
-    std::unique_ptr<FILE, FileCloser> fp(create_new_file(file));
-    if (!fp) {
+    // The surface's rows are the PNG's rows already, RGB at 3 bytes a pixel;
+    // only its pitch may be longer, and libpng takes a pointer per row.
+    std::vector<png_bytep> rows(static_cast<size_t>(surface->h));
+    png_bytep pixels = static_cast<png_bytep>(surface->pixels);
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = pixels + y * static_cast<size_t>(surface->pitch);
+    PngWriter writer;
+    if (!writer.ready()) {
         report_write_failure(file);
-        return false;
+        return PngSave::failed;
     }
 
-    const size_t w = static_cast<size_t>(surface->w);
-    const size_t h = static_cast<size_t>(surface->h);
-    const size_t row_bytes = w * 3;
-    std::vector<png_byte> packed(row_bytes * h);
-    std::vector<png_bytep> rows(h);
-    // packed row y = the first width * 3 bytes of surface row y (RGB, 3 bytes
-    // per pixel); the surface's pitch may be longer
-    const uint8_t* pixels = static_cast<const uint8_t*>(surface->pixels);
-    for (size_t y = 0; y < h; ++y) {
-        std::memcpy(&packed[y * row_bytes], pixels + y * surface->pitch, row_bytes);
-        rows[y] = &packed[y * row_bytes];
-    }
-
-    bool written = write_png(fp.get(), surface->w, surface->h, rows.data());
-    // A full disk may only show when the buffered rest is flushed.
-    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()))
-        written = false;
-    if (std::fclose(fp.release()) != 0)
-        written = false;
-    if (!written) {
-        std::remove(file.c_str());
+    NewFile out(file);
+    if (out.taken())
+        return PngSave::name_taken;
+    if (!out.fp() || !write_png(writer, out.fp(), surface->w, surface->h, rows.data()) ||
+        !out.keep_if_whole()) {
         report_write_failure(file);
-        return false;
+        return PngSave::failed;
     }
-    return true;
+    return PngSave::written;
 }
 
 void Canvas::draw(SDL_Surface* dst, const Rect& screen_rect, int origin_x, int origin_y)

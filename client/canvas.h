@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+enum class PngSave { written, name_taken, failed };
+
 class Canvas {
 public:
     // A black surface of width x height; a surface SDL cannot make ends the
@@ -32,11 +34,14 @@ public:
     void clear();
     // False outside the canvas, rgb then untouched.
     bool get_pixel(int x, int y, uint8_t rgb[3]) const;
-    // The whole picture as an 8-bit RGB PNG in a new file. False, with the line
-    // "Error: Couldn't write <file>", when the file cannot be created (anything
-    // at the name, a dangling link included, is left alone) or written; a
-    // partly written file is removed. The surface is unlocked on every way out.
-    bool save_png(const std::string& file);
+    // The whole picture as an 8-bit RGB PNG in a new file of that name:
+    // name_taken, with no line, when any entry stands at the name already (a
+    // dangling link too; it is left alone); failed, with the line "Error:
+    // Couldn't write <file>", when the file cannot be made or written, and then
+    // no file is left behind. libpng is handed the surface's own rows, and all
+    // but libpng's working memory is at hand before the file is made. The
+    // surface is unlocked on every way out.
+    PngSave save_png(const std::string& file);
     // Copies the picture under screen_rect onto dst, canvas pixel (0, 0)
     // standing at (origin_x, origin_y) on dst.
     void draw(SDL_Surface* dst, const Rect& screen_rect, int origin_x, int origin_y);

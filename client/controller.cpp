@@ -7,6 +7,7 @@
 #include "client/color_display.h"
 #include "client/globals.h"
 #include "client/hue_picker.h"
+#include "client/png_name.h"
 #include "client/saturation_value_picker.h"
 #include "client/slider_callbacks.h"
 #include "client/tool_button_callback.h"
@@ -201,8 +202,9 @@ void Controller::print(const std::string& text)
     text_view->print(text + "\n");
 }
 
-void Controller::save_png(const std::string& file)
+void Controller::save_png()
 {
-    if (canvas->save_png(file))
+    const std::string file = save_png_under_free_name(*canvas);
+    if (!file.empty())
         print("Wrote PNG: " + file);
 }

@@ -52,8 +52,9 @@ public:
 
     // Shows text as one console line (a line feed is added).
     void print(const std::string& text);
-    // Writes the canvas; only a written file is reported on the console.
-    void save_png(const std::string& file);
+    // Writes the canvas under the first free "images/canvas-N.png"; only a
+    // written file is reported on the console.
+    void save_png();
 
     SaturationValuePicker* saturation_value_picker;
     HuePicker* hue_picker;

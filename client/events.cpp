@@ -10,7 +10,6 @@
 #include "client/controller.h"
 #include "client/globals.h"
 #include "client/network_client.h"
-#include "client/png_name.h"
 #include "engine/brush.h"
 #include "engine/display.h"
 #include "widget/widget_manager.h"
@@ -78,7 +77,7 @@ void handle_key(SDLKey key)
         brush.opacity = step_down(brush.opacity, opacity_step);
         break;
     case SDLK_F5:
-        controller->save_png(first_free_png_name());
+        controller->save_png();
         break;
     case SDLK_F11:
         if (SDL_WM_ToggleFullScreen(screen) == 0)

@@ -39,8 +39,8 @@ void save_canvas_of_lost_session()
 {
     if (!canvas)
         return;
-    const std::string file = first_free_png_name();
-    if (canvas->save_png(file))
+    const std::string file = save_png_under_free_name(*canvas);
+    if (!file.empty())
         std::cout << "# connection lost, canvas saved as " << file << std::endl;
 }
 

@@ -25,7 +25,8 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Some cases cannot run under valgrind itself: it needs an argv[0] to start a
 # program (ArgcZeroIsHarmless), and its own memory exceeds the address space
 # limits that cases set to make an allocation fail (FailureEndsTheProcess,
-# RunningOutOfMemoryEndsWithStatusOne). Two are too large for it: a gibibyte
+# RunningOutOfMemoryEndsWithStatusOne) or to leave a client little room
+# (ALargeCanvasIsSavedWholeWithLittleMemoryToSpare). Two are too large for it: a gibibyte
 # of history relayed through a server under memcheck takes far too long and
 # doubles the gibibyte the server holds (HistoryBoundTest), and a client that
 # makes 200 masks of 16 MB takes the better part of an hour, with memcheck's
@@ -33,7 +34,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # the unit cases). One needs a pace that a test program under memcheck cannot
 # keep: its reader must take in about 100 KB a second for minutes, or the
 # server rightly drops it (ReaderAsSlowAsTheStockClientIsNeverDropped).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped:PainterMemory.*
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:LostServerSave.ALargeCanvasIsSavedWholeWithLittleMemoryToSpare:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped:PainterMemory.*
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes

@@ -141,7 +141,7 @@ TEST_F(CanvasTest, PngOfAnOddWidthReadsBackWithoutShear)
     test_support::TempDir dir;
     const std::string file = dir.path() + "/wide.png";
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(canvas->save_png(file));
+    EXPECT_EQ(canvas->save_png(file), PngSave::written);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(canvas->surface->locked, 0);
     const DecodedImage png = decode_png(file, dir.path());
@@ -159,7 +159,7 @@ TEST_F(CanvasTest, DefaultSizedPngReadsBackWithTheSamePixels)
     fill_pattern(*canvas);
     test_support::TempDir dir;
     const std::string file = dir.path() + "/full.png";
-    ASSERT_TRUE(canvas->save_png(file));
+    ASSERT_EQ(canvas->save_png(file), PngSave::written);
     const DecodedImage png = decode_png(file, dir.path());
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 2048);
@@ -174,7 +174,7 @@ TEST_F(CanvasTest, SaveIntoAMissingDirectoryFailsAndTheCanvasStillDraws)
     test_support::TempDir dir;
     const std::string missing = dir.path() + "/images/canvas-1.png";
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(canvas->save_png(missing));
+    EXPECT_EQ(canvas->save_png(missing), PngSave::failed);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Couldn't write " + missing + "\n");
     EXPECT_EQ(canvas->surface->locked, 0);
     struct stat st;
@@ -186,12 +186,13 @@ TEST_F(CanvasTest, SaveIntoAMissingDirectoryFailsAndTheCanvasStillDraws)
     EXPECT_EQ(static_cast<Uint32*>(dst->pixels)[0] & 0xffffff, 0xffffffu);
 
     const std::string existing = dir.path() + "/canvas-1.png";
-    EXPECT_TRUE(canvas->save_png(existing));
+    EXPECT_EQ(canvas->save_png(existing), PngSave::written);
     EXPECT_EQ(stat(existing.c_str(), &st), 0);
 }
 
 // A save makes a new file or none: what stands at the name, a link to a file
-// that does not exist yet above all, is never written through or over.
+// that does not exist yet above all, is never written through or over. A taken
+// name is no failure to report: the caller moves on to another name.
 TEST_F(CanvasTest, AnythingAtTheNameIsLeftAsItWas)
 {
     canvas = new Canvas(20, 10);
@@ -205,8 +206,8 @@ TEST_F(CanvasTest, AnythingAtTheNameIsLeftAsItWas)
     ASSERT_EQ(symlink("taken.png", linked.c_str()), 0);
     for (const std::string& name : {file, dangling, linked}) {
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(canvas->save_png(name));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Couldn't write " + name + "\n");
+        EXPECT_EQ(canvas->save_png(name), PngSave::name_taken);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(canvas->surface->locked, 0);
     }
     EXPECT_EQ(test_support::read_file(file), "someone else's");
@@ -216,7 +217,7 @@ TEST_F(CanvasTest, AnythingAtTheNameIsLeftAsItWas)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST_F(CanvasTest, FailedWriteToADeviceIsReportedAndTheDeviceKept)
+TEST_F(CanvasTest, ADeviceAtTheNameIsATakenNameAndKept)
 {
     struct stat st;
     if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode))
@@ -224,8 +225,8 @@ TEST_F(CanvasTest, FailedWriteToADeviceIsReportedAndTheDeviceKept)
     canvas = new Canvas(300, 300);
     fill_pattern(*canvas);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(canvas->save_png("/dev/full"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Couldn't write /dev/full\n");
+    EXPECT_EQ(canvas->save_png("/dev/full"), PngSave::name_taken);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(canvas->surface->locked, 0);
     ASSERT_EQ(stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -246,9 +247,9 @@ TEST_F(CanvasTest, FailedWriteRemovesThePartlyWrittenFile)
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w * 3; ++x)
                 static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(rand());
-        const bool saved = canvas->save_png(file);
+        const PngSave saved = canvas->save_png(file);
         std::fflush(nullptr);
-        _exit(saved ? 3 : (s->locked ? 4 : 0));
+        _exit(saved != PngSave::failed ? 3 : (s->locked ? 4 : 0));
     });
     EXPECT_EQ(child.wait(10000), 0);
     EXPECT_EQ(child.output(), "Error: Couldn't write " + file + "\n");

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -286,18 +287,18 @@ TEST_F(ControllerTest, PrintEndsOneConsoleLinePerCall)
 TEST_F(ControllerTest, SavePngReportsOnlyAWrittenFile)
 {
     test_support::TempDir dir;
-    const std::string written = dir.path() + "/canvas-1.png";
+    test_support::WorkingFolder in_dir(dir.path());
     CaptureStdout();
-    controller->save_png(written);
-    EXPECT_EQ(GetCapturedStdout(), "") << "the report goes to the console only";
-    EXPECT_EQ(console_row(1), "Wrote PNG: " + written);
-    EXPECT_EQ(access(written.c_str(), F_OK), 0);
+    controller->save_png();
+    EXPECT_EQ(GetCapturedStdout(), "Error: Couldn't write images/canvas-1.png\n");
+    EXPECT_EQ(console_row(1), "") << "nothing on the console";
 
-    const std::string missing = dir.path() + "/no-such-dir/canvas-2.png";
+    ASSERT_EQ(mkdir("images", 0755), 0);
     CaptureStdout();
-    controller->save_png(missing);
-    EXPECT_EQ(GetCapturedStdout(), "Error: Couldn't write " + missing + "\n");
-    EXPECT_EQ(console_row(2), "") << "nothing on the console";
+    controller->save_png();
+    EXPECT_EQ(GetCapturedStdout(), "") << "the report goes to the console only";
+    EXPECT_EQ(console_row(1), "Wrote PNG: images/canvas-1.png");
+    EXPECT_EQ(access("images/canvas-1.png", F_OK), 0);
 }
 
 }  // namespace

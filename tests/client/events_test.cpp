@@ -1,5 +1,6 @@
 // handle_events with pushed SDL events on the dummy display, offline.
 #include "client/events.h"
+#include "client/png_name.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +207,28 @@ TEST_F(PngNameTest, FirstGapIsTaken)
     const std::string png = test_support::read_file("images/canvas-4.png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ("\x89PNG", png.substr(0, 4));
+}
+
+// Another client started from the same folder creates each name this one
+// finds free, up to canvas-2, before this one creates it.
+int search_then_taken_by_another(int from)
+{
+    const int number = first_free_png_number(from);
+    if (number <= 2)
+        test_support::write_file(png_name(number), "another client's");
+    return number;
+}
+
+TEST_F(PngNameTest, ANameTakenAfterTheSearchGoesToTheNextFreeOne)
+{
+    ASSERT_EQ(0, mkdir("images", 0755));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(save_png_under_free_name(*canvas, search_then_taken_by_another),
+              "images/canvas-3.png");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "a taken name is no failure";
+    for (const char* other : {"images/canvas-1.png", "images/canvas-2.png"})
+        EXPECT_EQ(test_support::read_file(other), "another client's") << other;
+    EXPECT_EQ(test_support::read_file("images/canvas-3.png").substr(0, 4), "\x89PNG");
 }
 
 // Any entry takes its name: a dangling link, a directory, a link to a file.

@@ -201,7 +201,7 @@ TEST_F(ConnectionTest, SessionEndsWithTheEnginesPixelsAndThePngHoldsThem)
 
     test_support::TempDir dir;
     const std::string file = dir.path() + "/session.png";
-    ASSERT_TRUE(canvas->save_png(file));
+    ASSERT_EQ(canvas->save_png(file), PngSave::written);
     const DecodedImage png = decode_png(file, dir.path());
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.bit_depth, 8);
@@ -233,7 +233,7 @@ TEST_F(ConnectionTest, OverlongAndHostileLinesOverTheWireLeaveTheClientDrawing)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(done);
     EXPECT_EQ(out, "# ERROR: Dropped a received line longer than 65600 bytes\n"
-                   "# invalid command: \\x00\\x7f\x80\xff\n"
+                   "# invalid command: \\x00\\x7f\\x80\\xff\n"
                    "# got stroke_end before stroke_begin\n");
     uint8_t rgb[3];
     ASSERT_TRUE(canvas->get_pixel(30, 30, rgb));

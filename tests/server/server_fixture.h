@@ -2,7 +2,6 @@
 // clients that talk to it.
 #pragma once
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,25 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/running_server.h"
 #include "tests/support/socket.h"
 
-// The names in folder, "." and ".." left out.
-inline std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
-
+using test_support::files_in;
 using test_support::kWaitMs;
 using test_support::RunningServer;
 using test_support::ServerStart;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -36,5 +37,7 @@ private:
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// The names in folder, "." and ".." left out; none for a folder that cannot be read.
+std::vector<std::string> files_in(const std::string& folder);
 
 }  // namespace test_support
