@@ -33,8 +33,9 @@ namespace {
 // network could otherwise keep going.
 const unsigned kMaxFileNumber = 100000;
 
-// Names tried for a log when the one just found free is taken before it is
-// created, which only another program writing into the folder can cause.
+// Names tried for a log or a save when the one just found free is taken before
+// it is created or published, which only another program writing into the
+// folder can cause.
 const int kMaxCreateTries = 100;
 
 // A save's name comes from the network.
@@ -163,15 +164,20 @@ public:
 
     bool created() const { return fd_ >= 0; }
     bool write(const char* data, std::size_t count) { return write_all(fd_, data, count); }
-
-    // Closes the file and gives it name, unless an entry of that name has
-    // appeared meanwhile: nothing is ever replaced.
-    bool publish(const std::string& name)
+    // Once everything is written.
+    bool close()
     {
-        int fd = fd_;
+        const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0)
-            return false;
+        return ::close(fd) == 0;
+    }
+
+    enum class Published { yes, name_taken, failed };
+
+    // Gives the closed file name, unless an entry of that name has appeared
+    // meanwhile: nothing is ever replaced.
+    Published publish(const std::string& name)
+    {
         bool renamed =
             renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
         // A file system that cannot rename without replacing can still make
@@ -180,9 +186,11 @@ public:
             ::unlink(path_.c_str());
             renamed = true;
         }
-        if (renamed)
+        if (renamed) {
             path_.clear();
-        return renamed;
+            return Published::yes;
+        }
+        return errno == EEXIST ? Published::name_taken : Published::failed;
     }
 
 private:
@@ -190,15 +198,36 @@ private:
     std::string path_;
 };
 
-// The history under file_name, whole, or nothing. The temporary file is gone
-// by the time this returns, so a failure reported after it is complete.
-bool write_save(const std::string& file_name)
+void announce_save(const std::string& file_name)
+{
+    std::cout << "# writing log to " << terminal_text(file_name) << std::endl;
+}
+
+enum class SaveEnd { written, no_free_name, failed };
+
+// The history, whole, under file_name or, should another program take that
+// name while the history is written, under the next free name of stem, which
+// is announced and becomes file_name. The temporary file is gone by the time
+// this returns, so a failure reported after it is complete.
+SaveEnd write_save(const std::string& stem, std::string& file_name)
 {
     PendingSave save;
-    return save.created() &&
-           session_history.for_each_block(
-               [&save](const char* data, std::size_t count) { return save.write(data, count); }) &&
-           save.publish(file_name);
+    if (!save.created() ||
+        !session_history.for_each_block(
+            [&save](const char* data, std::size_t count) { return save.write(data, count); }) ||
+        !save.close())
+        return SaveEnd::failed;
+    for (int tries = 1;; ++tries) {
+        const PendingSave::Published published = save.publish(file_name);
+        if (published == PendingSave::Published::yes)
+            return SaveEnd::written;
+        if (published == PendingSave::Published::failed || tries == kMaxCreateTries)
+            return SaveEnd::failed;
+        file_name = free_file_name(stem);
+        if (file_name.empty())
+            return SaveEnd::no_free_name;
+        announce_save(file_name);
+    }
 }
 
 }  // namespace
@@ -282,7 +311,15 @@ void save_session(const std::string& name)
         report_no_free_name(stem);
         return;
     }
-    std::cout << "# writing log to " << terminal_text(file_name) << std::endl;
-    if (!write_save(file_name))
+    announce_save(file_name);
+    switch (write_save(stem, file_name)) {
+    case SaveEnd::written:
+        break;
+    case SaveEnd::no_free_name:
+        report_no_free_name(stem);
+        break;
+    case SaveEnd::failed:
         report_unwritable(file_name);
+        break;
+    }
 }

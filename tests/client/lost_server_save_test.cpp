@@ -88,7 +88,8 @@ TEST(LostServerSave, ALargeCanvasIsSavedWholeWithLittleMemoryToSpare)
     const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
     ChildProcess client({kClient, "-c", size, "127.0.0.1", std::to_string(server.port())},
                         dir.path(), kDummyVideo);
-    ASSERT_TRUE(client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))
+    ASSERT_TRUE(
+        client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))
         << client.output() << client.error_output();
 
     // What the client holds now, and a little room for libpng and zlib.

@@ -17,21 +17,7 @@
 namespace {
 
 using test_support::read_file;
-
-// Waits for a SIGSTOP to take effect: kill() returns before the process halts.
-bool wait_until_stopped(pid_t pid)
-{
-    std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
-    for (int tries = 0; tries < 500; ++tries) {
-        std::string stat = read_file(stat_path);
-        std::string::size_type close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') {
-            return true;
-        }
-        usleep(2000);
-    }
-    return false;
-}
+using test_support::wait_until_stopped;
 
 std::vector<std::string> split_lines(const std::string& text)
 {

@@ -117,6 +117,61 @@ TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
     }
 }
 
+// Another program (a second server started from the same folder) creates the
+// name chosen for a save while the history is being written: the save goes to
+// the next free name, which the console names, and the other file stays.
+TEST(SessionFilesTest, ASaveWhoseNameIsTakenMeanwhileGoesToTheNextFreeName)
+{
+    RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    test_support::HistoryFill fill = test_support::fill_history(server.port(), 64 << 20);
+    ASSERT_TRUE(fill.ok);
+    RawClient saver;
+    ASSERT_TRUE(saver.join(server, 0, false));
+    const std::string images = server.path("images");
+    FolderWatch watch(images);
+    ASSERT_TRUE(watch.ok());
+    auto being_written = [&] {
+        for (const std::string& name : files_in(images)) {
+            struct stat info;
+            if (name.rfind(".save-", 0) == 0 && lstat((images + "/" + name).c_str(), &info) == 0 &&
+                info.st_size > 0)
+                return true;
+        }
+        return false;
+    };
+    // The server is stopped while it writes; should it have published the
+    // save already, the test could not come between and tries again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string stem = "images/taken" + std::to_string(attempt);
+        ASSERT_TRUE(saver.socket.send_all("save taken" + std::to_string(attempt) + "\n"));
+        ASSERT_TRUE(watch.wait_until(being_written, kWaitMs)) << "the save was never seen";
+        server.process().signal(SIGSTOP);
+        ASSERT_TRUE(test_support::wait_until_stopped(server.process().pid()));
+        const bool published = exists(server.path(stem + ".twl"));
+        if (!published)
+            test_support::write_file(server.path(stem + ".twl"), "another program's");
+        server.process().signal(SIGCONT);
+        ASSERT_TRUE(server.sync(saver.socket));
+        if (published)
+            continue;
+
+        const std::string console = server.console();
+        EXPECT_NE(console.find("# writing log to " + stem + ".twl\n# writing log to " + stem +
+                               "-1.twl\n"),
+                  std::string::npos)
+            << console;
+        EXPECT_EQ(console.find("# ERROR"), std::string::npos) << console;
+        EXPECT_EQ(read_file(server.path(stem + ".twl")), "another program's");
+        struct stat info;
+        ASSERT_EQ(lstat(server.path(stem + "-1.twl").c_str(), &info), 0);
+        EXPECT_EQ(static_cast<std::size_t>(info.st_size), fill.bytes);
+        EXPECT_FALSE(being_written()) << "a temporary file was left";
+        return;
+    }
+    FAIL() << "every save was published before the test could take its name";
+}
+
 TEST(SessionFilesTest, LinksAtTheNamesAreTakenNamesAndLeftAlone)
 {
     // A dangling link at every log name of the next minute and at the save's

@@ -210,6 +210,19 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     return result;
 }
 
+bool wait_until_stopped(pid_t pid)
+{
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    for (int tries = 0; tries < 500; ++tries) {
+        const std::string stat = read_file(stat_path);
+        const std::string::size_type close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
+            return true;
+        usleep(2000);
+    }
+    return false;
+}
+
 long long status_kb(pid_t pid, const std::string& field)
 {
     std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));

@@ -52,6 +52,10 @@ private:
     std::string err_path_;
 };
 
+// Waits for a SIGSTOP to take effect, as kill() returns before the process
+// halts; false if it has not after a second.
+bool wait_until_stopped(pid_t pid);
+
 // A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"), or -1.
 long long status_kb(pid_t pid, const std::string& field);
 
