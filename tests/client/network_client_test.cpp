@@ -292,7 +292,7 @@ TEST_F(NetworkClientTest, ReaderTable)
          nullptr},
         {"binary bytes",
          {std::string("\x01\xff\x00z", 4)},
-         "# invalid command: \\x01\xff\\x00z\n",
+         "# invalid command: \\x01\\xff\\x00z\n",
          {},
          nullptr},
         {"version 0", {"version 0"}, "", {}, [] { EXPECT_TRUE(exit_statuses.empty()); }},

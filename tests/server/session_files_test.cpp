@@ -82,18 +82,29 @@ std::string link_target(const std::string& path)
     return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
 }
 
-TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
-{
+// A server with a history large enough that writing it takes a while, small
+// enough for valgrind, a client that asks for saves, and a watch on images/.
+class LargeSaveTest : public ::testing::Test {
+protected:
+    LargeSaveTest() : images(server.path("images")), watch(images) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listening()) << server.console();
+        fill = test_support::fill_history(server.port(), 64 << 20);
+        ASSERT_TRUE(fill.ok);
+        ASSERT_TRUE(saver.join(server, 0, false));
+        ASSERT_TRUE(watch.ok());
+    }
+
     RunningServer server;
-    ASSERT_TRUE(server.listening()) << server.console();
-    // Large enough that writing it takes a while, small enough for valgrind.
-    test_support::HistoryFill fill = test_support::fill_history(server.port(), 64 << 20);
-    ASSERT_TRUE(fill.ok);
+    test_support::HistoryFill fill;
     RawClient saver;
-    ASSERT_TRUE(saver.join(server, 0, false));
-    const std::string images = server.path("images");
-    FolderWatch watch(images);
-    ASSERT_TRUE(watch.ok());
+    const std::string images;
+    FolderWatch watch;
+};
+
+TEST_F(LargeSaveTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
+{
     ASSERT_TRUE(saver.socket.send_all("save big\n"));
 
     // The kill lands as soon as any file in images/ has some of the save,
@@ -120,17 +131,8 @@ TEST(SessionFilesTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
 // Another program (a second server started from the same folder) creates the
 // name chosen for a save while the history is being written: the save goes to
 // the next free name, which the console names, and the other file stays.
-TEST(SessionFilesTest, ASaveWhoseNameIsTakenMeanwhileGoesToTheNextFreeName)
+TEST_F(LargeSaveTest, ASaveWhoseNameIsTakenMeanwhileGoesToTheNextFreeName)
 {
-    RunningServer server;
-    ASSERT_TRUE(server.listening()) << server.console();
-    test_support::HistoryFill fill = test_support::fill_history(server.port(), 64 << 20);
-    ASSERT_TRUE(fill.ok);
-    RawClient saver;
-    ASSERT_TRUE(saver.join(server, 0, false));
-    const std::string images = server.path("images");
-    FolderWatch watch(images);
-    ASSERT_TRUE(watch.ok());
     auto being_written = [&] {
         for (const std::string& name : files_in(images)) {
             struct stat info;
