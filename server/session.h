@@ -27,7 +27,8 @@ bool record_relayed_text(const std::string& text);
 // Starts a new session: a new log, an empty history. The old log goes if it
 // holds no line.
 void reset_session();
-// Writes the history to a new file under "images/" named after name.
+// Writes the history to a new file under "images/" named after name: the first
+// free name, or the next one should another program take it meanwhile.
 void save_session(const std::string& name);
 
 // stem followed by ".twl" if no entry of that name exists (a dangling link is
