@@ -43,7 +43,8 @@ TEST(LostServerSave, ClientsInOneFolderEachSaveUnderANameOfTheirOwn)
             std::vector<std::string>{kClient, "-c", "300x200", "127.0.0.1", port}, dir.path(),
             kDummyVideo));
     // Every client is in the session once the server has counted its socket.
-    ASSERT_TRUE(server.console_shows("# Sockets used: " + std::to_string(kClients + 1) + "\n"))
+    ASSERT_TRUE(server.process().wait_for_output(
+        "# Sockets used: " + std::to_string(kClients + 1) + "\n", kStartTimeoutMs))
         << server.console();
     server.process().signal(SIGKILL);
 
