@@ -87,9 +87,10 @@ bool reset_peak_memory()
     return std::fclose(f) == 0 && written;
 }
 
-// Time of a save of a side x side canvas, and the memory it takes beyond what
-// the client holds already: the peak resident size during the saves (reset
-// before them through /proc/self/clear_refs) less the resident size before.
+// Time of a save of a side x side canvas, the peak resident size during the
+// saves (reset before them through /proc/self/clear_refs), and that peak less
+// the resident size before: the memory a save takes beyond what the client
+// holds already.
 void BM_SavePng(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
@@ -105,8 +106,10 @@ void BM_SavePng(benchmark::State& state)
         std::remove(file.c_str());
     }
     const long long peak = test_support::status_kb(getpid(), "VmHWM");
-    if (peak_reset && before >= 0 && peak >= 0)
+    if (peak_reset && before >= 0 && peak >= 0) {
         state.counters["extra_MB"] = static_cast<double>(peak - before) / 1024.0;
+        state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    }
     state.counters["canvas_MB"] = static_cast<double>(side) * side * 3 / (1 << 20);
     delete canvas;
     canvas = nullptr;
