@@ -1,5 +1,6 @@
 // Real clients that lose their server save their canvases: many of them at
 // once into one folder, and one with a large canvas and little memory to spare.
+#include "tests/client/client_binary.h"
 #include "tests/client/png_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -18,14 +19,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace client_binary;
 using namespace test_support;
 
 namespace {
 
-const std::string kClient = TINTWELL_CLIENT_PATH;
-// Under valgrind on a busy machine a start of the client can take ten seconds.
-const int kStartTimeoutMs = 60000;
-const std::vector<std::string> kDummyVideo = {"SDL_VIDEODRIVER=dummy"};
+// Sixteen clients start at once, each under valgrind in its run.
+const int kManyStartTimeoutMs = 2 * kStartTimeoutMs;
 
 // Clients started from one folder all search for the first free name at the
 // same moment: each must still end with its own file, none with a failure.
@@ -40,18 +40,17 @@ TEST(LostServerSave, ClientsInOneFolderEachSaveUnderANameOfTheirOwn)
     std::vector<std::unique_ptr<ChildProcess>> clients;
     for (int i = 0; i < kClients; ++i)
         clients.push_back(std::make_unique<ChildProcess>(
-            std::vector<std::string>{kClient, "-c", "300x200", "127.0.0.1", port}, dir.path(),
-            kDummyVideo));
+            client_with({"-c", "300x200", "127.0.0.1", port}), dir.path(), kDummyVideo));
     // Every client is in the session once the server has counted its socket.
     ASSERT_TRUE(server.process().wait_for_output(
-        "# Sockets used: " + std::to_string(kClients + 1) + "\n", kStartTimeoutMs))
+        "# Sockets used: " + std::to_string(kClients + 1) + "\n", kManyStartTimeoutMs))
         << server.console();
     server.process().signal(SIGKILL);
 
     const std::regex saved("# connection lost, canvas saved as (images/canvas-[0-9]+\\.png)\n");
     std::set<std::string> names;
     for (std::unique_ptr<ChildProcess>& client : clients) {
-        EXPECT_EQ(client->wait(kStartTimeoutMs), 1);
+        EXPECT_EQ(client->wait(kManyStartTimeoutMs), 1);
         const std::string out = client->output();
         EXPECT_EQ(out.find("Couldn't write"), std::string::npos) << out;
         std::smatch match;
@@ -87,7 +86,7 @@ TEST(LostServerSave, ALargeCanvasIsSavedWholeWithLittleMemoryToSpare)
     TempDir dir;
     ASSERT_EQ(mkdir((dir.path() + "/images").c_str(), 0755), 0);
     const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
-    ChildProcess client({kClient, "-c", size, "127.0.0.1", std::to_string(server.port())},
+    ChildProcess client(client_with({"-c", size, "127.0.0.1", std::to_string(server.port())}),
                         dir.path(), kDummyVideo);
     ASSERT_TRUE(
         client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))

@@ -1,4 +1,5 @@
 // The real client binary's command line, start-up lines and ways to end.
+#include "tests/client/client_binary.h"
 #include "tests/client/client_help_text.h"
 #include "tests/client/paint_reference.h"
 #include "tests/support/files.h"
@@ -24,29 +25,18 @@
 
 #include <gtest/gtest.h>
 
+using namespace client_binary;
 using namespace test_support;
 
 namespace {
 
-const std::string kClient = TINTWELL_CLIENT_PATH;
-// Under valgrind on a busy machine a start of the client can take ten seconds.
-const int kStartTimeoutMs = 30000;
-
 // With this driver SDL_Init fails, so anything that reaches SDL shows as
 // "SDL_Init: " and status 1.
 const std::vector<std::string> kNoSdl = {"SDL_VIDEODRIVER=no-such-driver"};
-const std::vector<std::string> kDummyVideo = {"SDL_VIDEODRIVER=dummy"};
 
 std::string offline_line(const std::string& program)
 {
     return "# use '" + program + " HOSTNAME PORT' to connect a networking session\n";
-}
-
-std::vector<std::string> client_with(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv = {kClient};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
 }
 
 const std::string kGeometryError =
