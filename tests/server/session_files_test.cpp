@@ -4,26 +4,23 @@
 // its name, nothing is written through a link, no empty log is left behind, and
 // serving goes on after every failed write.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/server/server_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/folder_watch.h"
 #include "tests/support/history_filler.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using test_support::FolderWatch;
 using test_support::read_file;
 
 bool exists(const std::string& path)
@@ -31,49 +28,6 @@ bool exists(const std::string& path)
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
-
-// Wakes on every file made or written in a folder (not below it).
-class FolderWatch {
-public:
-    explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        ok_ = fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY) >= 0;
-    }
-    ~FolderWatch()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-
-    bool ok() const { return ok_; }
-
-    // Asks seen() now and again after each change, until it holds or
-    // timeout_ms pass; what it said last.
-    bool wait_until(const std::function<bool()>& seen, int timeout_ms)
-    {
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            if (seen())
-                return true;
-            const long long left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) > 0) {
-                char events[4096];
-                while (read(fd_, events, sizeof events) > 0) {
-                }
-            }
-        }
-    }
-
-private:
-    int fd_;
-    bool ok_ = false;
-};
 
 std::string link_target(const std::string& path)
 {

@@ -98,8 +98,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     if (in_fd < 0 || out_fd < 0 || err_fd < 0)
         throw std::runtime_error("cannot open child files");
 
+    sigset_t none;
+    sigemptyset(&none);
+
     pid_ = fork();
     if (pid_ == 0) {
+        // The programs start as from an interactive shell, with the stop
+        // signals at their defaults, whatever this process was started with
+        // (a background job of a script ignores SIGINT).
+        for (int stop_signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(stop_signal, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
         dup2(in_fd, 0);
