@@ -7,6 +7,7 @@
 #include "server/console.h"
 #include "server/server.h"
 #include "server/session.h"
+#include "server/stop_signals.h"
 #include "server/words.h"
 
 namespace {
@@ -59,7 +60,9 @@ void ClientConnection::send(const std::string& text)
 
 void ClientConnection::send_bytes(const char* text, std::size_t count)
 {
-    if (!accepted || failed)
+    // Once a stop has arrived nothing more is sent: the server ends before
+    // anyone could be waiting for it.
+    if (!accepted || failed || stop_requested())
         return;
     int sent = peer->send(text, static_cast<int>(count));
     if (sent < static_cast<int>(count)) {
@@ -85,7 +88,8 @@ void ClientConnection::receive()
 void ClientConnection::take_bytes(const char* data, std::size_t count)
 {
     const char* end = data + count;
-    while (data < end && !failed) {
+    // A stop ends the handling before the next line.
+    while (data < end && !failed && !stop_requested()) {
         const char* feed = static_cast<const char*>(std::memchr(data, '\n', end - data));
         const char* stop = feed ? feed : end;
         std::size_t piece = static_cast<std::size_t>(stop - data);
@@ -138,7 +142,7 @@ void ClientConnection::handshake(const std::string& version)
     accepted = true;
     session_history.for_each_text([this](const char* text, std::size_t count) {
         send_bytes(text, count);
-        return !failed;
+        return !failed && !stop_requested();
     });
 }
 

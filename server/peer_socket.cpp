@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "server/socket_descriptor.h"
+#include "server/stop_signals.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int SdlPeerSocket::send(const char* data, int length)
             sent += count;
             last_progress = Clock::now();
         }
-        if (sent >= length || !timed_ || (error != EAGAIN && error != EWOULDBLOCK))
+        if (sent >= length || !timed_ || (error != EAGAIN && error != EWOULDBLOCK) ||
+            stop_requested())
             return sent;
         if (Clock::now() - last_progress >= std::chrono::milliseconds(kSendTimeoutMs)) {
             SDL_SetError("no progress for %d s", kSendTimeoutMs / 1000);

@@ -10,6 +10,7 @@
 #include "options/terminal_text.h"
 #include "server/console.h"
 #include "server/session.h"
+#include "server/stop_signals.h"
 
 std::vector<std::unique_ptr<ClientConnection>> clients;
 TCPsocket server_socket = nullptr;
@@ -23,8 +24,10 @@ const int kSocketSetSize = 32;
 
 using Clock = std::chrono::steady_clock;
 
-// The longest wait for activity; a pass with nothing to do costs next to nothing.
-const Uint32 kPollTimeoutMs = 10000;
+// The longest wait for activity. A signal does not cut SDL_net's wait short,
+// so this is also how late an idle server may notice a stop; a pass with
+// nothing to do costs next to nothing.
+const Uint32 kPollTimeoutMs = 250;
 
 // How long a connection may take from its accept to a completed handshake.
 // The stock client sends its handshake at once; a peer that never does would
@@ -81,12 +84,21 @@ void serve_one_pass()
     accept_client();
     // Lines handled here may send to any client but never add or remove one,
     // so the table keeps its size through this loop.
-    for (std::size_t i = 0; i < clients.size(); ++i) {
+    for (std::size_t i = 0; i < clients.size() && !stop_requested(); ++i) {
         if (clients[i])
             clients[i]->receive();
     }
     close_unhandshaken_clients();
     remove_failed_clients();
+}
+
+// Between two lines: the log holds whole lines only and no save is being
+// written, so the process can end as the signal would have ended it.
+[[noreturn]] void stop_serving()
+{
+    end_session_log();
+    std::cout.flush();
+    end_by_stop_signal();
 }
 
 }  // namespace
@@ -185,6 +197,9 @@ void serve(Uint16 port)
         std::exit(1);
     }
     SDLNet_TCP_AddSocket(socket_set, server_socket);
-    for (;;)
+    for (;;) {
         serve_one_pass();
+        if (stop_requested())
+            stop_serving();
+    }
 }

@@ -16,7 +16,8 @@ extern std::vector<std::unique_ptr<ClientConnection>> clients;
 extern TCPsocket server_socket;
 extern SDLNet_SocketSet socket_set;
 
-// Opens the listening socket on all interfaces at port and serves forever.
+// Opens the listening socket on all interfaces at port and serves until a
+// stop signal ends the process.
 [[noreturn]] void serve(Uint16 port);
 // Accepts at most one waiting connection and greets it.
 void accept_client();

@@ -13,6 +13,7 @@
 #include "server/console.h"
 #include "server/server.h"
 #include "server/session.h"
+#include "server/stop_signals.h"
 #include "tintwell_version.h"
 
 namespace {
@@ -58,6 +59,7 @@ int server_main(int argc, char** argv)
         }
         // A mistyped port ends the server before it opens a log or a socket.
         const Uint16 port = parse_port(port_text);
+        catch_stop_signals();
 
         if (SDL_Init(0) == -1) {
             console_printf("SDL_Init: %s\n", SDL_GetError());

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "options/terminal_text.h"
+#include "server/stop_signals.h"
 
 namespace {
 
@@ -208,13 +209,15 @@ enum class SaveEnd { written, no_free_name, failed };
 // The history, whole, under file_name or, should another program take that
 // name while the history is written, under the next free name of stem, which
 // is announced and becomes file_name. The temporary file is gone by the time
-// this returns, so a failure reported after it is complete.
+// this returns, so a failure reported after it is complete. A stop signal
+// abandons the save: the session log holds the same lines.
 SaveEnd write_save(const std::string& stem, std::string& file_name)
 {
     PendingSave save;
     if (!save.created() ||
-        !session_history.for_each_block(
-            [&save](const char* data, std::size_t count) { return save.write(data, count); }) ||
+        !session_history.for_each_block([&save](const char* data, std::size_t count) {
+            return !stop_requested() && save.write(data, count);
+        }) ||
         !save.close())
         return SaveEnd::failed;
     for (int tries = 1;; ++tries) {

@@ -33,8 +33,11 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # own memory resident too (PainterMemory; the budget's paths run under it in
 # the unit cases). One needs a pace that a test program under memcheck cannot
 # keep: its reader must take in about 100 KB a second for minutes, or the
-# server rightly drops it (ReaderAsSlowAsTheStockClientIsNeverDropped).
-export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:LostServerSave.ALargeCanvasIsSavedWholeWithLittleMemoryToSpare:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped:PainterMemory.*
+# server rightly drops it (ReaderAsSlowAsTheStockClientIsNeverDropped). One
+# starts a hundred servers one after another and floods each with long lines,
+# many minutes under memcheck; the paths of a stop run under it in the other
+# stop cases (NoStopInAFloodOfLongLinesCutsALine).
+export GTEST_FILTER=-ClientStartup.ArgcZeroIsHarmless:SurfaceTest.FailureEndsTheProcess:ServerCommandLine.RunningOutOfMemoryEndsWithStatusOne:LostServerSave.ALargeCanvasIsSavedWholeWithLittleMemoryToSpare:HistoryBoundTest.*:SendTimeoutTest.ReaderAsSlowAsTheStockClientIsNeverDropped:PainterMemory.*:StopSignalFlood.*
 export VALGRIND_OPTS="--tool=memcheck --error-exitcode=97 --leak-check=full
   --show-leak-kinds=definite --errors-for-leak-kinds=definite --track-origins=yes
   --suppressions=$root/tests/valgrind.supp --trace-children=yes
