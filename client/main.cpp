@@ -15,6 +15,7 @@
 #include "engine/stroke_buffer.h"
 #include "options/command_line.h"
 #include "options/port_text.h"
+#include "options/standard_streams.h"
 #include "tintwell_version.h"
 #include "widget/scrollbar.h"
 #include "widget/widget_manager.h"
@@ -200,6 +201,7 @@ void create_widgets(const StartupSettings& settings)
 int main(int argc, char** argv)
 {
     try {
+        open_closed_standard_streams();
         StartupSettings settings;
         if (!read_command_line(argc, argv, settings))
             return 0;

@@ -10,6 +10,7 @@
 
 #include "options/command_line.h"
 #include "options/port_text.h"
+#include "options/standard_streams.h"
 #include "server/console.h"
 #include "server/server.h"
 #include "server/session.h"
@@ -25,6 +26,7 @@ const char* const kVersionText = "Tintwell Server " TINTWELL_VERSION;
 int server_main(int argc, char** argv)
 {
     try {
+        open_closed_standard_streams();
         CommandLine command_line;
         command_line.add_usage("[OPTIONS] PORT");
         command_line.add_group("General:");

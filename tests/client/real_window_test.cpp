@@ -1,5 +1,6 @@
 // The real programs in real windows: each client on its own private X server,
 // driven with xdotool; the pictures compared through the PNG files of F5.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,16 +57,18 @@ struct Picture : RgbPicture {
 };
 
 // One client: its own X server, working directory (images/ and the data
-// files) and process.
+// files) and process, started through launcher when one is given.
 class Client {
 public:
-    explicit Client(const std::vector<std::string>& args, const std::string& title)
+    explicit Client(const std::vector<std::string>& args, const std::string& title,
+                    const std::vector<std::string>& launcher = {})
     {
         mkdir((dir.path() + "/images").c_str(), 0755);
         symlink(TINTWELL_SOURCE_DIR "/data", (dir.path() + "/data").c_str());
         if (!x.ok())
             return;
-        std::vector<std::string> argv = {TINTWELL_CLIENT_PATH};
+        std::vector<std::string> argv = launcher;
+        argv.push_back(TINTWELL_CLIENT_PATH);
         argv.insert(argv.end(), args.begin(), args.end());
         process.reset(new ts::ChildProcess(argv, dir.path(), x.env()));
         window = ts::find_window(x.display(), title, wait_ms);
@@ -212,6 +215,30 @@ TEST(RealWindowTest, F5SavesPastALinkAtTheFirstFreeName)
     EXPECT_FALSE(exists(c.dir.path() + "/outside.png")) << "written through the link";
     EXPECT_EQ(c.process->output(),
               "# use '" TINTWELL_CLIENT_PATH " HOSTNAME PORT' to connect a networking session\n");
+}
+
+// Started with standard output closed, the client's display connection took
+// its number: its console lines went into the X stream and the client hung,
+// its server gone, until killed. It must save and end as always.
+TEST(RealWindowTest, AClientStartedWithStandardOutputClosedSavesWhenItsServerGoes)
+{
+    ts::RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    const std::string port = std::to_string(server.port());
+    // No option that prints before the display is opened: the first line
+    // written is then the one that went into the display connection.
+    Client c({"127.0.0.1", port}, "Tintwell - online: 127.0.0.1:" + port,
+             {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+    ASSERT_TRUE(c.x.ok());
+    ASSERT_TRUE(c.ready()) << c.process->error_output();
+    ASSERT_TRUE(server.console_shows("# Sockets used: 2\n")) << server.console();
+    server.process().signal(SIGKILL);
+    EXPECT_EQ(c.process->wait(wait_ms), 1) << c.process->error_output();
+    Picture p;
+    ASSERT_TRUE(read_png(c.dir.path() + "/images/canvas-1.png", p));
+    EXPECT_EQ(p.width, canvas_side);
+    EXPECT_EQ(p.height, canvas_side);
+    EXPECT_TRUE(p.all_white());
 }
 
 // A session of strokes from a third, raw client: brushes, shapes, tools,

@@ -1,5 +1,6 @@
 // The command line of the real tintwell-server.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tests/server/server_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/folder_watch.h"
 #include "tests/support/history_filler.h"
 #include "tests/support/process.h"
 #include "tests/support/socket.h"
@@ -160,6 +162,44 @@ TEST_F(ServerCommandLine, RunningOutOfMemoryEndsWithStatusOne)
     std::string out = server.output();
     ASSERT_GE(out.size(), last.size());
     EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+}
+
+// A launcher or a script's ">&-" may start the server with standard streams
+// closed. Its log and saves then took those numbers, and the console's lines
+// (peer bytes among them) went into the session's files.
+TEST(ServerStreams, ClosedStandardStreamsLeaveTheSessionFilesToTheSession)
+{
+    const std::string relayed = "client 1 dab 0 1 2\nclient 1 message hi\n";
+    for (const std::string closing : {">&-", "<&- >&- 2>&-"}) {
+        SCOPED_TRACE(closing);
+        test_support::TempDir dir;
+        ASSERT_EQ(mkdir((dir.path() + "/images").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir.path() + "/sessions").c_str(), 0755), 0);
+        test_support::FolderWatch images(dir.path() + "/images");
+        ASSERT_TRUE(images.ok());
+        const int port = test_support::free_loopback_port();
+        test_support::ChildProcess server(
+            {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + closing, kServer, std::to_string(port)},
+            dir.path());
+        test_support::LineSocket painter;
+        ASSERT_EQ(test_support::join_session(painter, port, kWaitMs), 1);
+        ASSERT_TRUE(painter.send_all("dab 0 1 2\nnot a command\nmessage hi\nsave kept\n"));
+        EXPECT_EQ(painter.read_until("message hi\n", kWaitMs), relayed);
+        const std::string save = dir.path() + "/images/kept.twl";
+        ASSERT_TRUE(images.wait_until(
+            [&] {
+                struct stat info;
+                return stat(save.c_str(), &info) == 0;
+            },
+            kWaitMs));
+        server.signal(SIGTERM);
+        ASSERT_EQ(server.wait(kWaitMs), 128 + SIGTERM);
+
+        EXPECT_EQ(test_support::read_file(save), relayed);
+        const std::vector<std::string> logs = files_in(dir.path() + "/sessions");
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(test_support::read_file(dir.path() + "/sessions/" + logs[0]), relayed);
+    }
 }
 
 }  // namespace
