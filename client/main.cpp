@@ -23,6 +23,7 @@
 #include <SDL.h>
 #include <SDL_net.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -202,6 +203,9 @@ int main(int argc, char** argv)
 {
     try {
         open_closed_standard_streams();
+        // A save past the file-size limit then fails its write, as on a full
+        // disk, instead of ending the client with the painting.
+        std::signal(SIGXFSZ, SIG_IGN);
         StartupSettings settings;
         if (!read_command_line(argc, argv, settings))
             return 0;

@@ -1,5 +1,6 @@
 // Real clients that lose their server save their canvases: many of them at
-// once into one folder, and one with a large canvas and little memory to spare.
+// once into one folder, one with a large canvas and little memory to spare,
+// and one whose save passes its file-size limit.
 #include "tests/client/client_binary.h"
 #include "tests/client/png_reader.h"
 #include "tests/support/files.h"
@@ -114,6 +115,37 @@ TEST(LostServerSave, ALargeCanvasIsSavedWholeWithLittleMemoryToSpare)
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 3 * 255) << "the cleared canvas";
     const uint8_t* dab = png.at_pixel(8000, 8100);
     EXPECT_LT(dab[0], 255) << "the replayed dab";
+}
+
+// A file-size limit below the canvas's PNG (a white 2048 x 2048 canvas is
+// about 12 KB): the save fails as on a full disk, says so and leaves no
+// file, instead of the limit's signal ending the client with a cut-off PNG.
+// The limit is set through a shell, which valgrind does not trace, so that
+// valgrind's own log is not held to it.
+TEST(LostServerSave, ASavePastTheFileSizeLimitFailsAndLeavesNoFile)
+{
+    RunningServer server;
+    ASSERT_TRUE(server.listening()) << server.console();
+    LineSocket peer;
+    ASSERT_TRUE(peer.connect(server.port(), kStartTimeoutMs));
+    ASSERT_TRUE(peer.send_all("client_version 1\nset_tool end now\n"));
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir.path() + "/images").c_str(), 0755), 0);
+    const std::string port = std::to_string(server.port());
+    ChildProcess client(
+        {"/bin/sh", "-c", "exec prlimit --fsize=8192 \"$0\" \"$@\"", kClient, "127.0.0.1", port},
+        dir.path(), kDummyVideo);
+    ASSERT_TRUE(
+        client.wait_for_output("# invalid command: client 1 set_tool end now\n", kStartTimeoutMs))
+        << client.output() << client.error_output();
+    server.process().signal(SIGKILL);
+
+    EXPECT_EQ(client.wait(kStartTimeoutMs), 1);
+    EXPECT_EQ(client.output(), "Connecting to: 127.0.0.1:" + port +
+                                   "\n# invalid command: client 1 set_tool end now\n"
+                                   "Error: Couldn't write images/canvas-1.png\n")
+        << client.error_output();
+    EXPECT_TRUE(files_in(dir.path() + "/images").empty());
 }
 
 }  // namespace

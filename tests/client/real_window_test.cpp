@@ -1,6 +1,7 @@
 // The real programs in real windows: each client on its own private X server,
 // driven with xdotool; the pictures compared through the PNG files of F5.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,31 @@ TEST(RealWindowTest, F5SavesPastALinkAtTheFirstFreeName)
     EXPECT_FALSE(exists(c.dir.path() + "/outside.png")) << "written through the link";
     EXPECT_EQ(c.process->output(),
               "# use '" TINTWELL_CLIENT_PATH " HOSTNAME PORT' to connect a networking session\n");
+}
+
+// F5 under a file-size limit below the canvas's PNG fails as on a full disk:
+// the error line, no file, and the client paints on; once the limit is
+// lifted, F5 saves again under the same name.
+TEST(RealWindowTest, F5PastTheFileSizeLimitFailsAndPaintingGoesOn)
+{
+    Client c({}, offline_title);
+    ASSERT_TRUE(c.x.ok());
+    ASSERT_TRUE(c.ready()) << c.process->output() << c.process->error_output();
+    // Only the soft limit, which the test may raise again.
+    const rlimit small = {8192, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(c.process->pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+    ASSERT_TRUE(c.key("F5"));
+    ASSERT_TRUE(c.process->wait_for_output("Error: Couldn't write images/canvas-1.png\n", wait_ms))
+        << c.process->output();
+    EXPECT_TRUE(ts::files_in(c.dir.path() + "/images").empty());
+    ASSERT_TRUE(c.running());
+
+    const rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(c.process->pid(), RLIMIT_FSIZE, &none, nullptr), 0);
+    ASSERT_TRUE(c.drag(line(view_left + 100, view_top + 100, view_left + 300, view_top + 100, 20)));
+    Picture p;
+    ASSERT_TRUE(c.save(p)) << c.process->output();
+    EXPECT_FALSE(p.white_at(200, 100)) << "the stroke painted after the failed save";
 }
 
 // Started with standard output closed, the client's display connection took
