@@ -65,7 +65,8 @@ void ClientConnection::send_bytes(const char* text, std::size_t count)
     if (!accepted || failed || stop_requested())
         return;
     int sent = peer->send(text, static_cast<int>(count));
-    if (sent < static_cast<int>(count)) {
+    // A send cut short by a stop is no failure of the client's.
+    if (sent < static_cast<int>(count) && !stop_requested()) {
         console_printf("Error: SDLNet_TCP_Send: '%s'\n", SDL_GetError());
         failed = true;
     }

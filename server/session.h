@@ -28,7 +28,8 @@ bool record_relayed_text(const std::string& text);
 // holds no line.
 void reset_session();
 // Writes the history to a new file under "images/" named after name: the first
-// free name, or the next one should another program take it meanwhile.
+// free name, or the next one should another program take it meanwhile. A stop
+// signal gives the save up, leaving no file.
 void save_session(const std::string& name);
 
 // stem followed by ".twl" if no entry of that name exists (a dangling link is

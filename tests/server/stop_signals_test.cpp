@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -179,6 +180,43 @@ TEST(StopSignalFlood, NoStopInAFloodOfLongLinesCutsALine)
         const long long size = size_of(log);
         ASSERT_EQ(size % text_bytes, 0) << "the log ends inside a line: " << size << " bytes";
     }
+}
+
+// A client that reads nothing holds the server in its send for up to 10 s
+// before it is dropped. A stop comes first: the server ends within the bound,
+// and does not report the send it gave up as the client's failure.
+TEST_F(RunningServerTest, AStopEndsASendThatWaitsForAClientThatReadsNothing)
+{
+    test_support::LineSocket reader;
+    ASSERT_NE(test_support::join_session(reader, server.port(), kWaitMs, 4096), 0);
+    const std::string log = server.path(server.last_log_name());
+    test_support::LineSocket sender;
+    ASSERT_TRUE(sender.connect(server.port(), kWaitMs));
+    const std::string line = "message " + std::string(65000, 'f') + "\n";
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        while (!done && sender.send_all(line)) {
+        }
+    });
+    // The log stops growing once the server waits in its send to the reader.
+    long long size = -1;
+    for (int waited = 0; waited < kWaitMs; waited += 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long long now = size_of(log);
+        if (now > 0 && now == size)
+            break;
+        size = now;
+    }
+    server.process().signal(SIGTERM);
+    const int status = server.process().wait(kStopMs);
+    done = true;
+    server.process().signal(SIGKILL);
+    flood.join();
+    ASSERT_GT(size, 0) << "the server never waited in a send";
+    EXPECT_EQ(status, 128 + SIGTERM);
+    const std::string console = server.console();
+    EXPECT_EQ(console.find("Error: SDLNet_TCP_Send"), std::string::npos) << console;
+    EXPECT_EQ(console.find("got disconnected"), std::string::npos) << console;
 }
 
 // nohup starts a program with SIGHUP ignored so that it outlives its
