@@ -1,4 +1,5 @@
-// The command line of the real tintwell-server.
+// The command line of the real tintwell-server, and how it starts with
+// standard streams closed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
