@@ -114,8 +114,10 @@ TEST_P(StopSignalTest, ASaveBeingWrittenEndsWholeOrLeavesNoTrace)
         return !name.empty() && size_of(images + "/" + name) > 0;
     };
     // A save that is whole before the hold lands is asked for again.
+    std::string stopped_save;
     for (int attempt = 0;; ++attempt) {
         ASSERT_LT(attempt, 5) << "every save was whole before the signal could come between";
+        stopped_save = "images/big" + std::to_string(attempt) + ".twl";
         ASSERT_TRUE(saver.socket.send_all("save big" + std::to_string(attempt) + "\n"));
         ASSERT_TRUE(watch.wait_until(being_written, kWaitMs)) << "the save was never seen";
         server.process().signal(SIGSTOP);
@@ -136,6 +138,12 @@ TEST_P(StopSignalTest, ASaveBeingWrittenEndsWholeOrLeavesNoTrace)
             << name << " is not the whole history";
     }
     EXPECT_EQ(size_of(log), static_cast<long long>(fill.bytes));
+    // A save given up is not left to pass for one written.
+    if (size_of(server.path(stopped_save)) < 0) {
+        EXPECT_NE(server.console().find("# ERROR: cannot write " + stopped_save + "\n"),
+                  std::string::npos)
+            << server.console();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, StopSignalTest, ::testing::ValuesIn(kStopSignals), signal_name);
