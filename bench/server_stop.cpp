@@ -13,7 +13,6 @@
 //                       voluntary context switches a second) and cpu_percent
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,29 +128,18 @@ void stop_during_save(benchmark::State& state)
             state.SkipWithError("cannot set the session up");
             return;
         }
-        auto being_written = [&] {
-            for (const std::string& name : test_support::files_in(images)) {
-                struct stat info;
-                if (name.rfind(".save-", 0) == 0 &&
-                    lstat((images + "/" + name).c_str(), &info) == 0 && info.st_size > 0)
-                    return true;
-            }
-            return false;
-        };
-        if (!saver.send_all("save big\n") || !watch.wait_until(being_written, kWaitMs)) {
+        if (!saver.send_all("save big\n") ||
+            !watch.wait_until([&] { return server.save_being_written(); }, kWaitMs)) {
             state.SkipWithError("the save was never seen being written");
             return;
         }
         state.ResumeTiming();
         if (!times.stop(server, state))
             return;
-        for (const std::string& name : test_support::files_in(images)) {
-            if (name.rfind(".save-", 0) == 0)
-                ++left;
-        }
-        struct stat info;
-        if (lstat((images + "/big.twl").c_str(), &info) == 0 &&
-            static_cast<std::size_t>(info.st_size) == fill.bytes)
+        // One save at a time: at most one temporary file.
+        if (!server.temporary_save_file().empty())
+            ++left;
+        if (test_support::file_size(images + "/big.twl") == static_cast<long long>(fill.bytes))
             ++saved;
         else
             ++abandoned;

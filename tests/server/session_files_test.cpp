@@ -87,15 +87,7 @@ TEST_F(LargeSaveTest, ServerKilledDuringASaveLeavesNoTruncatedFileUnderItsName)
 // the next free name, which the console names, and the other file stays.
 TEST_F(LargeSaveTest, ASaveWhoseNameIsTakenMeanwhileGoesToTheNextFreeName)
 {
-    auto being_written = [&] {
-        for (const std::string& name : files_in(images)) {
-            struct stat info;
-            if (name.rfind(".save-", 0) == 0 && lstat((images + "/" + name).c_str(), &info) == 0 &&
-                info.st_size > 0)
-                return true;
-        }
-        return false;
-    };
+    auto being_written = [&] { return server.save_being_written(); };
     // The server is stopped while it writes; should it have published the
     // save already, the test could not come between and tries again.
     for (int attempt = 0; attempt < 5; ++attempt) {

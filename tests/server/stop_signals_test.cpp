@@ -4,7 +4,6 @@
 // file left behind; a stop signal it was started ignoring stays ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +19,7 @@
 
 namespace {
 
+using test_support::file_size;
 using test_support::FolderWatch;
 using test_support::read_file;
 
@@ -30,11 +30,31 @@ const int kStopMs = 5000;
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-long long size_of(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
+// Sends line over socket again and again from a thread of its own until the
+// connection fails, which the destructor makes sure of by killing the server.
+class Flood {
+public:
+    Flood(test_support::LineSocket& socket, const std::string& line,
+          test_support::ChildProcess& server)
+        : server_(server), sender_([this, &socket, line] {
+              while (!done_ && socket.send_all(line)) {
+              }
+          })
+    {}
+    ~Flood()
+    {
+        done_ = true;
+        server_.signal(SIGKILL);
+        sender_.join();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+
+private:
+    test_support::ChildProcess& server_;
+    std::atomic<bool> done_{false};
+    std::thread sender_;
+};
 
 std::string signal_name(const ::testing::TestParamInfo<int>& info)
 {
@@ -72,7 +92,7 @@ protected:
 
 TEST_P(StopSignalTest, AnIdleServerEndsAndLeavesNoEmptyLog)
 {
-    ASSERT_EQ(size_of(log_path()), 0);
+    ASSERT_EQ(file_size(log_path()), 0);
     const std::string console = server.console();
     ASSERT_TRUE(stops());
     EXPECT_TRUE(files_in(server.path("sessions")).empty());
@@ -102,17 +122,7 @@ TEST_P(StopSignalTest, ASaveBeingWrittenEndsWholeOrLeavesNoTrace)
     ASSERT_TRUE(fill.ok);
     RawClient saver;
     ASSERT_TRUE(saver.join(server, 0, false));
-    auto temporary_file = [&]() -> std::string {
-        for (const std::string& name : files_in(images)) {
-            if (name.rfind(".save-", 0) == 0)
-                return name;
-        }
-        return "";
-    };
-    auto being_written = [&] {
-        const std::string name = temporary_file();
-        return !name.empty() && size_of(images + "/" + name) > 0;
-    };
+    auto being_written = [&] { return server.save_being_written(); };
     // A save that is whole before the hold lands is asked for again.
     std::string stopped_save;
     for (int attempt = 0;; ++attempt) {
@@ -122,7 +132,7 @@ TEST_P(StopSignalTest, ASaveBeingWrittenEndsWholeOrLeavesNoTrace)
         ASSERT_TRUE(watch.wait_until(being_written, kWaitMs)) << "the save was never seen";
         server.process().signal(SIGSTOP);
         ASSERT_TRUE(test_support::wait_until_stopped(server.process().pid()));
-        if (!temporary_file().empty())
+        if (!server.temporary_save_file().empty())
             break;
         server.process().signal(SIGCONT);
         ASSERT_TRUE(server.sync(saver.socket));
@@ -134,12 +144,12 @@ TEST_P(StopSignalTest, ASaveBeingWrittenEndsWholeOrLeavesNoTrace)
 
     for (const std::string& name : files_in(images)) {
         EXPECT_NE(name.rfind(".save-", 0), 0u) << "a temporary file was left: " << name;
-        EXPECT_EQ(size_of(images + "/" + name), static_cast<long long>(fill.bytes))
+        EXPECT_EQ(file_size(images + "/" + name), static_cast<long long>(fill.bytes))
             << name << " is not the whole history";
     }
-    EXPECT_EQ(size_of(log), static_cast<long long>(fill.bytes));
+    EXPECT_EQ(file_size(log), static_cast<long long>(fill.bytes));
     // A save given up is not left to pass for one written.
-    if (size_of(server.path(stopped_save)) < 0) {
+    if (file_size(server.path(stopped_save)) < 0) {
         EXPECT_NE(server.console().find("# ERROR: cannot write " + stopped_save + "\n"),
                   std::string::npos)
             << server.console();
@@ -160,6 +170,9 @@ TEST(StopSignalFlood, NoStopInAFloodOfLongLinesCutsALine)
         static_cast<long long>(std::string("client 1 ").size() + line.size());
     std::mt19937 random(20261216);
     std::uniform_int_distribution<long long> stop_after(text_bytes, 20 * text_bytes);
+    // The watch wakes just after a write; a pause of up to a few lines' time
+    // lets the signal land anywhere in the server's work, writes included.
+    std::uniform_int_distribution<int> pause_us(0, 2000);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int stop_signal = kStopSignals[round % 3];
@@ -170,22 +183,19 @@ TEST(StopSignalFlood, NoStopInAFloodOfLongLinesCutsALine)
         ASSERT_TRUE(watch.ok());
         test_support::LineSocket flooder;
         ASSERT_TRUE(flooder.connect(server.port(), kWaitMs));
-        // Sends until the server has gone and the connection fails with it.
-        std::atomic<bool> done{false};
-        std::thread sender([&] {
-            while (!done && flooder.send_all(line)) {
-            }
-        });
         const long long after = stop_after(random);
-        const bool grew = watch.wait_until([&] { return size_of(log) >= after; }, kWaitMs);
-        server.process().signal(stop_signal);
-        const int status = server.process().wait(kStopMs);
-        done = true;
-        server.process().signal(SIGKILL);
-        sender.join();
+        bool grew = false;
+        int status = -1;
+        {
+            Flood flood(flooder, line, server.process());
+            grew = watch.wait_until([&] { return file_size(log) >= after; }, kWaitMs);
+            std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+            server.process().signal(stop_signal);
+            status = server.process().wait(kStopMs);
+        }
         ASSERT_TRUE(grew) << "the log never reached " << after << " bytes";
         ASSERT_EQ(status, 128 + stop_signal);
-        const long long size = size_of(log);
+        const long long size = file_size(log);
         ASSERT_EQ(size % text_bytes, 0) << "the log ends inside a line: " << size << " bytes";
     }
 }
@@ -200,26 +210,21 @@ TEST_F(RunningServerTest, AStopEndsASendThatWaitsForAClientThatReadsNothing)
     const std::string log = server.path(server.last_log_name());
     test_support::LineSocket sender;
     ASSERT_TRUE(sender.connect(server.port(), kWaitMs));
-    const std::string line = "message " + std::string(65000, 'f') + "\n";
-    std::atomic<bool> done{false};
-    std::thread flood([&] {
-        while (!done && sender.send_all(line)) {
-        }
-    });
-    // The log stops growing once the server waits in its send to the reader.
     long long size = -1;
-    for (int waited = 0; waited < kWaitMs; waited += 500) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const long long now = size_of(log);
-        if (now > 0 && now == size)
-            break;
-        size = now;
+    int status = -1;
+    {
+        Flood flood(sender, "message " + std::string(65000, 'f') + "\n", server.process());
+        // The log stops growing once the server waits in its send to the reader.
+        for (int waited = 0; waited < kWaitMs; waited += 500) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const long long now = file_size(log);
+            if (now > 0 && now == size)
+                break;
+            size = now;
+        }
+        server.process().signal(SIGTERM);
+        status = server.process().wait(kStopMs);
     }
-    server.process().signal(SIGTERM);
-    const int status = server.process().wait(kStopMs);
-    done = true;
-    server.process().signal(SIGKILL);
-    flood.join();
     ASSERT_GT(size, 0) << "the server never waited in a send";
     EXPECT_EQ(status, 128 + SIGTERM);
     const std::string console = server.console();

@@ -1,6 +1,7 @@
 #include "tests/support/files.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -81,6 +82,12 @@ std::vector<std::string> files_in(const std::string& folder)
     }
     closedir(dir);
     return names;
+}
+
+long long file_size(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
 }  // namespace test_support

@@ -39,5 +39,7 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // The names in folder, "." and ".." left out; none for a folder that cannot be read.
 std::vector<std::string> files_in(const std::string& folder);
+// The size of the entry at path (a link's own), or -1 when there is none.
+long long file_size(const std::string& path);
 
 }  // namespace test_support

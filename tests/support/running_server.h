@@ -66,6 +66,22 @@ public:
     }
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
 
+    // The name in images/ of a save's temporary file, or "" when there is none.
+    std::string temporary_save_file() const
+    {
+        for (const std::string& name : files_in(path("images"))) {
+            if (name.rfind(".save-", 0) == 0)
+                return name;
+        }
+        return "";
+    }
+    // A save is being written: its temporary file holds some of it.
+    bool save_being_written() const
+    {
+        const std::string name = temporary_save_file();
+        return !name.empty() && file_size(path("images/" + name)) > 0;
+    }
+
     // The name of the session log that the console announced last.
     std::string last_log_name()
     {
